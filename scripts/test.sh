@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite: once under AddressSanitizer
+# and UndefinedBehaviorSanitizer, once as released (the last lines are CTest's summary).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/install-deps.sh
+jobs=$(nproc)
+
+configure_and_test() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+if [[ -x scripts/test-fuzz.sh ]]; then
+  scripts/test-fuzz.sh
+fi
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DSHDIAL_SANITIZE=ON -DSHDIAL_BENCH=OFF
+echo "== Release"
+configure_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo

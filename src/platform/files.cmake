@@ -1,0 +1,2 @@
+shdial_library(platform_program
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program.cpp)

@@ -1,0 +1,123 @@
+// The run time's file services over the host's files: text files, untyped files, directory
+// operations, and the pending I/O result.
+//
+// Every operation takes an IoCheck. With kOn a failure ends the program through the run time's
+// error exit ("Runtime error N", exit code N). With kOff a failure is left as the pending I/O
+// result until IoResult collects it; while a result is pending, further operations do nothing
+// (as on the PC), and code that did not collect it leaves it visible to the next caller.
+//
+// I/O codes: 2 file not found, 3 path not found, 4 too many open files, 5 access denied,
+// 100 read past end (text files: disk read error), 101 disk write error (short write),
+// 102 file not assigned, 103 file not open, 104 not open for input, 105 not open for output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace shdial::files {
+
+enum class IoCheck { kOn, kOff };
+
+// Collects the pending I/O result (0 when none) and clears it.
+uint16_t IoResult();
+// The pending I/O result without collecting it.
+uint16_t PendingIoResult();
+
+// A text file of lines ended by CR LF (LF alone is accepted when reading).
+class TextFile {
+ public:
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void Assign(std::string_view name);
+  void Reset(IoCheck check);    // open for reading
+  void Rewrite(IoCheck check);  // create or empty, open for writing
+  // Reads one line; characters past max_length are dropped with the rest of the line.
+  std::string ReadLn(std::size_t max_length, IoCheck check);
+  void WriteLn(std::string_view line, IoCheck check);
+  bool Eof(IoCheck check);
+  void Close(IoCheck check);
+  bool IsOpen() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// An untyped file: blocks of records of a chosen size (1 for the database library).
+class UntypedFile {
+ public:
+  UntypedFile();
+  ~UntypedFile();
+  UntypedFile(const UntypedFile&) = delete;
+  UntypedFile& operator=(const UntypedFile&) = delete;
+
+  void Assign(std::string_view name);
+  void Reset(uint16_t record_size, IoCheck check);    // open existing for reading and writing
+  void Rewrite(uint16_t record_size, IoCheck check);  // create or empty
+  // Reads up to buffer.size() / record_size records; *records_done is how many were read.
+  // With records_done null, a short read is I/O error 100.
+  void BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                 IoCheck check);
+  // With records_done null, a short write is I/O error 101.
+  void BlockWrite(std::span<const uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                  IoCheck check);
+  void Seek(uint32_t record, IoCheck check);
+  uint32_t FilePos(IoCheck check);
+  uint32_t FileSize(IoCheck check);  // in records
+  void Truncate(IoCheck check);      // at the current position
+  void Close(IoCheck check);
+  // Commits written data to the disk (what closing and reopening the file does on the PC).
+  void Commit(IoCheck check);
+  bool IsOpen() const;
+  const std::string& Name() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// By name (the file must not be open).
+void Erase(std::string_view name, IoCheck check);
+void Rename(std::string_view old_name, std::string_view new_name, IoCheck check);
+// Does a file of that name exist in the directory (a directory search for a plain file)?
+bool FileExists(std::string_view name);
+// The full path of a name relative to the current directory; never cut.
+std::string ExpandPath(std::string_view name);
+struct PathParts {
+  std::string directory;  // with its trailing "/"
+  std::string name;
+  std::string extension;  // with its ".", or empty
+};
+PathParts SplitPath(std::string_view path);
+
+struct Date {
+  int year = 0, month = 0, day = 0, day_of_week = 0;
+};
+Date Today();
+
+// Fault injection for tests: the n-th (1-based, counted from the call) block write of any file
+// writes only part of its data and fails with 101; or every operation of the given kind fails
+// with the given code. ClearFaults() restores normal service.
+enum class FileOp {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSeek,
+  kSize,
+  kTruncate,
+  kClose,
+  kErase,
+  kRename
+};
+void FailNthWrite(int n);
+void FailOperation(FileOp op, uint16_t code);
+void ClearFaults();
+
+}  // namespace shdial::files

@@ -1,0 +1,110 @@
+// The 16-colour graphics adapter and its drawing library as the program uses them: adapter
+// detection, graphics mode 1 (640 x 350, two pages) and mode 2 (640 x 480, one page), a
+// 16-entry palette over the adapter's colour registers, page selection and the drawing
+// primitives. Coordinates are pixels, (0, 0) top left; everything is clipped to the page.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shdial::graphics {
+
+// Adapter codes as detection reports them.
+inline constexpr int kDetect = 0;
+inline constexpr int kCga = 1;
+inline constexpr int kMcga = 2;
+inline constexpr int kEga = 3;
+inline constexpr int kEga64 = 4;
+inline constexpr int kEgaMono = 5;
+inline constexpr int kHercMono = 7;
+inline constexpr int kVga = 9;
+// Modes of the EGA/VGA driver.
+inline constexpr int kMode350 = 1;  // 640 x 350, 16 colours, pages 0 and 1
+inline constexpr int kMode480 = 2;  // 640 x 480, 16 colours, page 0 (VGA only)
+// Fill styles.
+inline constexpr int kEmptyFill = 0;  // fills with colour 0
+inline constexpr int kSolidFill = 1;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// A text drawn with OutTextXY, kept with its page for snapshots and tests.
+struct DrawnText {
+  int x = 0;
+  int y = 0;
+  int colour = 0;
+  std::string text;  // CP437
+};
+
+// Adapter detection: the emulated adapter (VGA unless a test chose another) and its best mode.
+void DetectGraph(int* driver, int* mode);
+// Registers the linked EGA/VGA driver; returns a non-negative number on success.
+int RegisterEgaVgaDriver();
+// Initialises the graphics system and enters the given mode of the driver.
+void InitGraph(int* driver, int* mode, std::string_view driver_path);
+// 0 after success, negative after a failed call (as the library reports it).
+int GraphResult();
+void SetGraphMode(int mode);
+// Back to the text mode saved by InitGraph.
+void RestoreCrtMode();
+bool InGraphicsMode();
+int MaxX();  // 639
+int MaxY();  // 349 or 479
+
+// Sets the colour that palette index (0-15) shows, by red, green and blue level 0-63 (higher
+// levels are taken as 63). As on the EGA/VGA in 16-colour modes, indices 0-5 and 7 take the
+// levels; 6 and 8-15 are shown through other colour registers and keep their standard colours.
+void SetRgbPalette(int index, int red, int green, int blue);
+// Back to the standard 16 colours.
+void ResetPalette();
+
+void SetActivePage(int page);
+void SetVisualPage(int page);
+int ActivePage();
+int VisualPage();
+
+// Clears the active page to colour 0 (and forgets its texts).
+void ClearDevice();
+void SetColor(int colour);
+int GetColor();
+void SetFillStyle(int pattern, int colour);
+
+void PutPixel(int x, int y, int colour);
+// Colour index at (x, y) of the active page; 0 outside the page.
+int GetPixel(int x, int y);
+void Line(int x1, int y1, int x2, int y2);
+void Circle(int x, int y, int radius);
+// Outline from start to end angle (degrees, counter-clockwise from 3 o'clock).
+void Ellipse(int x, int y, int start_angle, int end_angle, int x_radius, int y_radius);
+// Filled with the fill style, outlined in the drawing colour.
+void FillEllipse(int x, int y, int x_radius, int y_radius);
+// Filled with the fill style, outlined in the drawing colour; the outline is closed.
+void FillPoly(std::span<const Point> points);
+// Filled with the fill style, no outline.
+void Bar(int x1, int y1, int x2, int y2);
+// Text in the 8 x 8 font in the drawing colour, top left corner at (x, y).
+void OutTextXY(int x, int y, std::string_view text);
+
+// For the display backends and tests.
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+int PageWidth();   // 640
+int PageHeight();  // 350 or 480
+// Colour indices of a page, row by row.
+std::span<const uint8_t> PagePixels(int page);
+const std::vector<DrawnText>& PageTexts(int page);
+// The true colour that palette index (0-15) shows now.
+Rgb ShownColour(int index);
+// Which adapter detection reports (kVga by default).
+void SetEmulatedAdapter(int adapter);
+// Back to the start-up state: text mode, standard palette, adapter VGA.
+void ResetGraphics();
+
+}  // namespace shdial::graphics
