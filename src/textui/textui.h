@@ -1,0 +1,41 @@
+// Small operations shared by every text screen of the program: upper-casing, the text cursor's
+// shape, writing at a place or centred, the common frame, and two file chores.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace shdial {
+
+// A saved cursor shape (start scan line in the high byte, end line in the low byte), kept twice.
+struct CursorRecord {
+  uint16_t shape = 0;
+  uint16_t shape_copy = 0;
+};
+
+// The instance shared by the main program's text screens.
+CursorRecord& ProgramCursor();
+
+// Letters a to z become A to Z; every other character stays.
+void UpperCase(std::string& text);
+void GetCursorShape(CursorRecord& record);
+void SetCursorShape(CursorRecord& record, uint8_t start_line, uint8_t end_line);
+void SaveCursor(CursorRecord& record);
+void HideCursor(CursorRecord& record);
+void RestoreCursor(CursorRecord& record);
+
+// Text cut to 80 characters, written in the current colours.
+void WriteCentred(int row, std::string_view text);
+void WriteAt(int column, int row, std::string_view text);
+void WriteAtInColour(int colour, int column, int row, std::string_view text);
+
+// Deletes the file; errors are ignored.
+void EraseFile(std::string_view name);
+// Can the current directory be written to? (Creates and deletes "TEST.TST".)
+bool DiskIsWritable();
+
+// The frame of the program's text screens, with the credit line.
+void DrawFrame();
+
+}  // namespace shdial
