@@ -4,7 +4,8 @@
 // Every operation takes an IoCheck. With kOn a failure ends the program through the run time's
 // error exit ("Runtime error N", exit code N). With kOff a failure is left as the pending I/O
 // result until IoResult collects it; while a result is pending, further operations do nothing
-// (as on the PC), and code that did not collect it leaves it visible to the next caller.
+// (as on the PC), and code that did not collect it leaves it visible to the next caller. An
+// operation with kOn that finds a result pending ends the program with that result.
 //
 // I/O codes: 2 file not found, 3 path not found, 4 too many open files, 5 access denied,
 // 100 read past end (text files: disk read error), 101 disk write error (short write),
@@ -58,7 +59,9 @@ class UntypedFile {
   UntypedFile& operator=(const UntypedFile&) = delete;
 
   void Assign(std::string_view name);
-  void Reset(uint16_t record_size, IoCheck check);    // open existing for reading and writing
+  // Opens an existing file for reading and writing; a file that may only be read is opened for
+  // reading, and writing to it then fails with 5.
+  void Reset(uint16_t record_size, IoCheck check);
   void Rewrite(uint16_t record_size, IoCheck check);  // create or empty
   // Reads up to buffer.size() / record_size records; *records_done is how many were read.
   // With records_done null, a short read is I/O error 100.
@@ -87,7 +90,8 @@ void Erase(std::string_view name, IoCheck check);
 void Rename(std::string_view old_name, std::string_view new_name, IoCheck check);
 // Does a file of that name exist in the directory (a directory search for a plain file)?
 bool FileExists(std::string_view name);
-// The full path of a name relative to the current directory; never cut.
+// The full path of a name relative to the current directory, with "." and ".." resolved by name;
+// never cut, and the letters' case is kept (the host's names are case-sensitive).
 std::string ExpandPath(std::string_view name);
 struct PathParts {
   std::string directory;  // with its trailing "/"
@@ -102,8 +106,9 @@ struct Date {
 Date Today();
 
 // Fault injection for tests: the n-th (1-based, counted from the call) block write of any file
-// writes only part of its data and fails with 101; or every operation of the given kind fails
-// with the given code. ClearFaults() restores normal service.
+// writes only half of its data, as on a full disk (so 101 when records_done is null); or every
+// operation of the given kind fails with the given code and changes nothing (a failed close
+// leaves the file open). ClearFaults() restores normal service.
 enum class FileOp {
   kOpen,
   kCreate,
@@ -114,7 +119,8 @@ enum class FileOp {
   kTruncate,
   kClose,
   kErase,
-  kRename
+  kRename,
+  kCommit
 };
 void FailNthWrite(int n);
 void FailOperation(FileOp op, uint16_t code);

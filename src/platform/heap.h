@@ -12,7 +12,8 @@ std::size_t MaxAvail();
 // Books n bytes against the budget; false (and nothing booked) when n > MaxAvail().
 bool Reserve(std::size_t n);
 void Release(std::size_t n);
-// Tests: the budget from now on (what is booked stays booked).
+// Tests: from now on `bytes` more can be booked (MaxAvail() == bytes right after the call); what
+// is booked stays booked.
 void SetBudget(std::size_t bytes);
 void ResetBudget();
 

@@ -1,0 +1,563 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "platform/program.h"
+
+namespace shdial::files {
+
+namespace {
+
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kReadError = 100;
+constexpr uint16_t kWriteError = 101;
+constexpr uint16_t kNotAssigned = 102;
+constexpr uint16_t kNotOpen = 103;
+constexpr uint16_t kNotOpenForInput = 104;
+constexpr uint16_t kNotOpenForOutput = 105;
+
+constexpr char kCtrlZ = 0x1A;  // end of a text file, as DOS editors leave it
+
+uint16_t pending = 0;
+
+int writes_until_failure = 0;  // 0: no write is made to fail
+std::map<FileOp, uint16_t> failing_ops;
+
+// May the operation go on? With a result pending it does nothing; with checking on the pending
+// result ends the program, as the run time's check after every operation does.
+bool Begin(IoCheck check) {
+  if (pending == 0) return true;
+  if (check == IoCheck::kOn) {
+    const uint16_t code = pending;
+    pending = 0;
+    RunError(code);
+  }
+  return false;
+}
+
+void Fail(uint16_t code, IoCheck check) {
+  if (check == IoCheck::kOn) {
+    pending = 0;
+    RunError(code);
+  }
+  pending = code;
+}
+
+// Was the operation made to fail by a test? Then its code is pending (or the program ends).
+bool Injected(FileOp op, IoCheck check) {
+  const auto it = failing_ops.find(op);
+  if (it == failing_ops.end()) return false;
+  Fail(it->second, check);
+  return true;
+}
+
+bool DirectoryOfExists(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat st;
+  const std::string dir = slash == 0 ? "/" : name.substr(0, slash);
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The DOS code of a failed open, create, erase or rename of `name`.
+uint16_t CodeOfErrno(int err, const std::string& name) {
+  switch (err) {
+    case ENOENT:
+      return DirectoryOfExists(name) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kWriteError;
+    case EIO:
+      return kReadError;
+    default:  // EACCES, EROFS, EPERM, EISDIR, EEXIST, EBUSY, ...
+      return kAccessDenied;
+  }
+}
+
+// Opens for reading and writing; a file that may only be read is opened for reading, and writes
+// to it then fail with access denied.
+int OpenExisting(const std::string& name, bool read_only) {
+  if (read_only) return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool IsRegularFile(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens an existing regular file; on failure returns -1 with the DOS code in *code.
+int OpenFile(const std::string& name, bool read_only, uint16_t* code) {
+  const int fd = OpenExisting(name, read_only);
+  if (fd < 0) {
+    *code = CodeOfErrno(errno, name);
+    return -1;
+  }
+  if (!IsRegularFile(fd)) {  // a directory or a device is not a file to DOS
+    ::close(fd);
+    *code = kAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+int CreateFile(const std::string& name, bool read_too, uint16_t* code) {
+  const int flags = (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) *code = CodeOfErrno(errno, name);
+  return fd;
+}
+
+// Reads up to n bytes, retrying interrupted and partial reads; -1 on an error.
+long ReadAll(int fd, uint8_t* data, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, data + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+long WriteAll(int fd, const uint8_t* data, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::write(fd, data + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return done > 0 ? static_cast<long>(done) : -1;
+    done += static_cast<std::size_t>(put);
+  }
+  return static_cast<long>(done);
+}
+
+// Counts a block write against FailNthWrite: how many of n bytes it may write.
+std::size_t AllowedBytes(std::size_t n) {
+  if (writes_until_failure == 0) return n;
+  if (--writes_until_failure > 0) return n;
+  return n / 2;  // the disk is full halfway through; n - 1 bytes written at most
+}
+
+}  // namespace
+
+uint16_t IoResult() {
+  const uint16_t code = pending;
+  pending = 0;
+  return code;
+}
+
+uint16_t PendingIoResult() { return pending; }
+
+// ---------------------------------------------------------------------------------------------
+// Text files
+
+enum class TextMode { kClosed, kInput, kOutput };
+
+struct TextFile::State {
+  std::string name;
+  bool assigned = false;
+  TextMode mode = TextMode::kClosed;
+  int fd = -1;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(4096);
+  std::size_t pos = 0, len = 0;
+
+  // Has the input buffer a byte at pos? false at the end of the file or on an error (*error).
+  bool Fill(bool* error) {
+    if (pos < len) return true;
+    pos = len = 0;
+    const long got = ReadAll(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      *error = true;
+      return false;
+    }
+    len = static_cast<std::size_t>(got);
+    return len > 0;
+  }
+
+  void CloseHandle() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    mode = TextMode::kClosed;
+    pos = len = 0;
+  }
+};
+
+TextFile::TextFile() : state_(std::make_unique<State>()) {}
+
+TextFile::~TextFile() { state_->CloseHandle(); }
+
+void TextFile::Assign(std::string_view name) {
+  state_->CloseHandle();
+  state_->name = std::string(name);
+  state_->assigned = true;
+}
+
+void TextFile::Reset(IoCheck check) {
+  if (!Begin(check)) return;
+  if (!state_->assigned) return Fail(kNotAssigned, check);
+  state_->CloseHandle();
+  if (Injected(FileOp::kOpen, check)) return;
+  uint16_t code = 0;
+  state_->fd = OpenFile(state_->name, true, &code);
+  if (state_->fd < 0) return Fail(code, check);
+  state_->mode = TextMode::kInput;
+}
+
+void TextFile::Rewrite(IoCheck check) {
+  if (!Begin(check)) return;
+  if (!state_->assigned) return Fail(kNotAssigned, check);
+  state_->CloseHandle();
+  if (Injected(FileOp::kCreate, check)) return;
+  uint16_t code = 0;
+  state_->fd = CreateFile(state_->name, false, &code);
+  if (state_->fd < 0) return Fail(code, check);
+  state_->mode = TextMode::kOutput;
+}
+
+std::string TextFile::ReadLn(std::size_t max_length, IoCheck check) {
+  std::string line;
+  if (!Begin(check)) return line;
+  State& s = *state_;
+  if (s.mode == TextMode::kClosed) {
+    Fail(kNotOpen, check);
+    return line;
+  }
+  if (s.mode != TextMode::kInput) {
+    Fail(kNotOpenForInput, check);
+    return line;
+  }
+  if (Injected(FileOp::kRead, check)) return line;
+  bool error = false;
+  while (s.Fill(&error)) {
+    const char c = static_cast<char>(s.buffer[s.pos]);
+    if (c == kCtrlZ) break;
+    ++s.pos;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (s.Fill(&error) && s.buffer[s.pos] == '\n') ++s.pos;
+      break;
+    }
+    if (line.size() < max_length) line.push_back(c);
+  }
+  if (error) Fail(kReadError, check);
+  return line;
+}
+
+void TextFile::WriteLn(std::string_view line, IoCheck check) {
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.mode == TextMode::kClosed) return Fail(kNotOpen, check);
+  if (s.mode != TextMode::kOutput) return Fail(kNotOpenForOutput, check);
+  if (Injected(FileOp::kWrite, check)) return;
+  std::string data(line);
+  data += "\r\n";
+  const long put = WriteAll(s.fd, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  if (put != static_cast<long>(data.size())) Fail(kWriteError, check);
+}
+
+bool TextFile::Eof(IoCheck check) {
+  if (!Begin(check)) return true;
+  State& s = *state_;
+  if (s.mode == TextMode::kClosed) {
+    Fail(kNotOpen, check);
+    return true;
+  }
+  if (s.mode != TextMode::kInput) {
+    Fail(kNotOpenForInput, check);
+    return true;
+  }
+  bool error = false;
+  const bool more = s.Fill(&error) && s.buffer[s.pos] != kCtrlZ;
+  if (error) Fail(kReadError, check);
+  return !more;
+}
+
+void TextFile::Close(IoCheck check) {
+  if (!Begin(check)) return;
+  if (state_->mode == TextMode::kClosed) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kClose, check)) return;
+  const int rc = ::close(state_->fd);
+  state_->fd = -1;
+  state_->CloseHandle();
+  if (rc != 0) Fail(kWriteError, check);
+}
+
+bool TextFile::IsOpen() const { return state_->mode != TextMode::kClosed; }
+
+// ---------------------------------------------------------------------------------------------
+// Untyped files
+
+struct UntypedFile::State {
+  std::string name;
+  bool assigned = false;
+  int fd = -1;
+  uint16_t record_size = 128;
+
+  void CloseHandle() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+UntypedFile::UntypedFile() : state_(std::make_unique<State>()) {}
+
+UntypedFile::~UntypedFile() { state_->CloseHandle(); }
+
+void UntypedFile::Assign(std::string_view name) {
+  state_->CloseHandle();
+  state_->name = std::string(name);
+  state_->assigned = true;
+}
+
+void UntypedFile::Reset(uint16_t record_size, IoCheck check) {
+  if (!Begin(check)) return;
+  if (!state_->assigned) return Fail(kNotAssigned, check);
+  state_->CloseHandle();
+  if (Injected(FileOp::kOpen, check)) return;
+  uint16_t code = 0;
+  state_->fd = OpenFile(state_->name, false, &code);
+  if (state_->fd < 0) return Fail(code, check);
+  state_->record_size = record_size == 0 ? 1 : record_size;
+}
+
+void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
+  if (!Begin(check)) return;
+  if (!state_->assigned) return Fail(kNotAssigned, check);
+  state_->CloseHandle();
+  if (Injected(FileOp::kCreate, check)) return;
+  uint16_t code = 0;
+  state_->fd = CreateFile(state_->name, true, &code);
+  if (state_->fd < 0) return Fail(code, check);
+  state_->record_size = record_size == 0 ? 1 : record_size;
+}
+
+void UntypedFile::BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                            IoCheck check) {
+  if (records_done != nullptr) *records_done = 0;
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.fd < 0) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kRead, check)) return;
+  const std::size_t size = s.record_size;
+  const std::size_t fit = buffer.size() / size;
+  const std::size_t wanted = records < fit ? records : fit;
+  const long got = ReadAll(s.fd, buffer.data(), wanted * size);
+  if (got < 0) return Fail(kReadError, check);
+  const auto whole = static_cast<uint32_t>(static_cast<std::size_t>(got) / size);
+  if (records_done != nullptr) {
+    *records_done = whole;
+  } else if (whole < records) {
+    Fail(kReadError, check);
+  }
+}
+
+void UntypedFile::BlockWrite(std::span<const uint8_t> buffer, uint32_t records,
+                             uint32_t* records_done, IoCheck check) {
+  if (records_done != nullptr) *records_done = 0;
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.fd < 0) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kWrite, check)) return;
+  const std::size_t size = s.record_size;
+  const std::size_t fit = buffer.size() / size;
+  const std::size_t wanted = (records < fit ? records : fit) * size;
+  const std::size_t allowed = AllowedBytes(wanted);
+  long put = allowed == 0 ? 0 : WriteAll(s.fd, buffer.data(), allowed);
+  if (put < 0) {
+    if (errno == EBADF) return Fail(kAccessDenied, check);  // opened for reading only
+    put = 0;
+  }
+  const auto whole = static_cast<uint32_t>(static_cast<std::size_t>(put) / size);
+  if (records_done != nullptr) {
+    *records_done = whole;
+  } else if (whole < records) {
+    Fail(kWriteError, check);
+  }
+}
+
+void UntypedFile::Seek(uint32_t record, IoCheck check) {
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.fd < 0) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kSeek, check)) return;
+  const off_t offset = static_cast<off_t>(record) * s.record_size;
+  if (::lseek(s.fd, offset, SEEK_SET) < 0) Fail(kReadError, check);
+}
+
+uint32_t UntypedFile::FilePos(IoCheck check) {
+  if (!Begin(check)) return 0;
+  State& s = *state_;
+  if (s.fd < 0) {
+    Fail(kNotOpen, check);
+    return 0;
+  }
+  const off_t offset = ::lseek(s.fd, 0, SEEK_CUR);
+  return offset < 0 ? 0 : static_cast<uint32_t>(offset / s.record_size);
+}
+
+uint32_t UntypedFile::FileSize(IoCheck check) {
+  if (!Begin(check)) return 0;
+  State& s = *state_;
+  if (s.fd < 0) {
+    Fail(kNotOpen, check);
+    return 0;
+  }
+  if (Injected(FileOp::kSize, check)) return 0;
+  struct stat st;
+  if (::fstat(s.fd, &st) != 0) {
+    Fail(kReadError, check);
+    return 0;
+  }
+  const auto records = static_cast<uint64_t>(st.st_size) / s.record_size;
+  return records > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(records);
+}
+
+void UntypedFile::Truncate(IoCheck check) {
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.fd < 0) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kTruncate, check)) return;
+  const off_t offset = ::lseek(s.fd, 0, SEEK_CUR);
+  if (offset < 0 || ::ftruncate(s.fd, offset) != 0) Fail(kAccessDenied, check);
+}
+
+void UntypedFile::Close(IoCheck check) {
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.fd < 0) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kClose, check)) return;  // the file stays open, as after a failed close
+  const int rc = ::close(s.fd);
+  s.fd = -1;
+  if (rc != 0) Fail(kWriteError, check);
+}
+
+void UntypedFile::Commit(IoCheck check) {
+  if (!Begin(check)) return;
+  State& s = *state_;
+  if (s.fd < 0) return Fail(kNotOpen, check);
+  if (Injected(FileOp::kCommit, check)) return;
+  if (::fsync(s.fd) != 0 && errno != EINVAL && errno != EROFS) Fail(kWriteError, check);
+}
+
+bool UntypedFile::IsOpen() const { return state_->fd >= 0; }
+
+const std::string& UntypedFile::Name() const { return state_->name; }
+
+// ---------------------------------------------------------------------------------------------
+// By name
+
+void Erase(std::string_view name, IoCheck check) {
+  if (!Begin(check)) return;
+  if (Injected(FileOp::kErase, check)) return;
+  const std::string path(name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(kAccessDenied, check);
+  if (::unlink(path.c_str()) != 0) Fail(CodeOfErrno(errno, path), check);
+}
+
+void Rename(std::string_view old_name, std::string_view new_name, IoCheck check) {
+  if (!Begin(check)) return;
+  if (Injected(FileOp::kRename, check)) return;
+  const std::string from(old_name), to(new_name);
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) return Fail(CodeOfErrno(errno, from), check);
+  // DOS refuses to rename onto an existing file; the host would silently replace it.
+  if (::lstat(to.c_str(), &st) == 0) return Fail(kAccessDenied, check);
+  if (!DirectoryOfExists(to)) return Fail(kPathNotFound, check);
+  if (::rename(from.c_str(), to.c_str()) != 0) Fail(CodeOfErrno(errno, to), check);
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  return ::stat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ExpandPath(std::string_view name) {
+  std::string path;
+  if (name.empty() || name.front() != '/') {
+    std::vector<char> cwd(4096);
+    while (::getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) {
+      cwd.resize(cwd.size() * 2);
+    }
+    path = cwd.data();
+    path += '/';
+  }
+  path += name;
+  // Resolve "." and ".." by the names alone, as DOS does; symbolic links are left to the host.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string expanded;
+  for (const std::string& part : parts) expanded += "/" + part;
+  const bool directory = !name.empty() && (name.back() == '/' || name == "." || name == "..");
+  if (expanded.empty() || directory) expanded += '/';
+  return expanded;
+}
+
+PathParts SplitPath(std::string_view path) {
+  PathParts parts;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  parts.directory = std::string(path.substr(0, name_start));
+  const std::string_view file = path.substr(name_start);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) {
+    parts.name = std::string(file);
+  } else {
+    parts.name = std::string(file.substr(0, dot));
+    parts.extension = std::string(file.substr(dot));
+  }
+  return parts;
+}
+
+Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fault injection
+
+void FailNthWrite(int n) { writes_until_failure = n > 0 ? n : 0; }
+
+void FailOperation(FileOp op, uint16_t code) { failing_ops[op] = code; }
+
+void ClearFaults() {
+  writes_until_failure = 0;
+  failing_ops.clear();
+}
+
+}  // namespace shdial::files

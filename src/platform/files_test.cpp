@@ -1,0 +1,367 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/program.h"
+
+namespace shdial::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test runs in a fresh, empty current directory with normal file service.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "shdial_files_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    ClearFaults();
+    IoResult();
+  }
+  void TearDown() override {
+    ClearFaults();
+    IoResult();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  static std::string Contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+  fs::path old_dir_, dir_;
+};
+
+TEST_F(FilesTest, TextLinesAreWrittenWithCrLfAndReadBackCut) {
+  TextFile out;
+  out.Assign("T.TXT");
+  out.Rewrite(IoCheck::kOn);
+  out.WriteLn("PLACE=HOME", IoCheck::kOn);
+  out.WriteLn("", IoCheck::kOn);
+  out.WriteLn("0123456789ABC", IoCheck::kOn);
+  out.Close(IoCheck::kOn);
+  EXPECT_EQ(Contents("T.TXT"), "PLACE=HOME\r\n\r\n0123456789ABC\r\n");
+
+  TextFile in;
+  in.Assign("T.TXT");
+  in.Reset(IoCheck::kOn);
+  EXPECT_EQ(in.ReadLn(50, IoCheck::kOn), "PLACE=HOME");
+  EXPECT_EQ(in.ReadLn(50, IoCheck::kOn), "");
+  EXPECT_FALSE(in.Eof(IoCheck::kOn));
+  EXPECT_EQ(in.ReadLn(10, IoCheck::kOn), "0123456789");  // the rest of the line is dropped
+  EXPECT_TRUE(in.Eof(IoCheck::kOn));
+  EXPECT_EQ(in.ReadLn(50, IoCheck::kOn), "");  // reading at the end gives empty lines
+  in.Close(IoCheck::kOn);
+  EXPECT_EQ(IoResult(), 0);
+}
+
+TEST_F(FilesTest, TextLineEndsOfOtherWritersAndCtrlZ) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {""}},  // an empty file gives one empty line to a read-until-end loop
+      {"A\nB", {"A", "B"}},
+      {"A\rB\r\n", {"A", "B"}},
+      {"A\r\n\x1A" "GARBAGE", {"A"}},
+      {"A\x1A", {"A"}},
+  };
+  for (const Case& c : cases) {
+    Put("IN.TXT", c.bytes);
+    TextFile in;
+    in.Assign("IN.TXT");
+    in.Reset(IoCheck::kOn);
+    std::vector<std::string> lines;
+    do {
+      lines.push_back(in.ReadLn(50, IoCheck::kOn));
+    } while (!in.Eof(IoCheck::kOn));
+    in.Close(IoCheck::kOn);
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(FilesTest, PendingResultStopsFurtherOperationsUntilCollected) {
+  TextFile missing;
+  missing.Assign("NONE.CFG");
+  missing.Reset(IoCheck::kOff);
+  EXPECT_EQ(PendingIoResult(), 2);
+  EXPECT_FALSE(missing.IsOpen());
+
+  TextFile other;
+  other.Assign("NEW.TXT");
+  other.Rewrite(IoCheck::kOff);  // does nothing while 2 is pending
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_FALSE(FileExists("NEW.TXT"));
+  EXPECT_EQ(PendingIoResult(), 2);  // the first result stays, not the later one
+
+  EXPECT_EQ(IoResult(), 2);
+  EXPECT_EQ(IoResult(), 0);
+  other.Rewrite(IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_TRUE(FileExists("NEW.TXT"));
+}
+
+TEST_F(FilesTest, CheckingOnEndsTheProgramWithTheRunTimeError) {
+  TextFile cfg;
+  cfg.Assign("SHDIAL.CFG");
+  try {
+    cfg.Reset(IoCheck::kOn);
+    FAIL() << "no error exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 2);
+    EXPECT_EQ(exit.message, "Runtime error 2");
+  }
+  EXPECT_EQ(PendingIoResult(), 0);
+
+  // A result left pending by code with checking off ends the next checked operation.
+  cfg.Reset(IoCheck::kOff);
+  Put("OTHER.TXT", "x");
+  TextFile other;
+  other.Assign("OTHER.TXT");
+  try {
+    other.Reset(IoCheck::kOn);
+    FAIL() << "no error exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 2);
+  }
+}
+
+TEST_F(FilesTest, OperatingSystemErrorsMapToDosCodes) {
+  fs::create_directory("SUB");
+  Put("PLAIN", "x");
+  struct Case {
+    std::string name;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {"MISSING.DBF", 2},      {"NODIR/CITY.DBF", 3}, {"PLAIN/CITY.DBF", 3},
+      {"SUB", 5},              {"SUB/MISSING", 2},    {std::string(300, 'N'), 3},
+  };
+  for (const Case& c : cases) {
+    UntypedFile f;
+    f.Assign(c.name);
+    f.Reset(1, IoCheck::kOff);
+    EXPECT_EQ(IoResult(), c.code) << c.name;
+    EXPECT_FALSE(f.IsOpen());
+  }
+  if (fs::exists("/sys/kernel")) {  // sysfs refuses new files even to root
+    TextFile f;
+    f.Assign("/sys/shdial_probe.txt");
+    f.Rewrite(IoCheck::kOff);
+    EXPECT_EQ(IoResult(), 5);
+  }
+}
+
+TEST_F(FilesTest, TooManyOpenFilesIsFour) {
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  Put("ONE", "x");
+  std::vector<std::unique_ptr<UntypedFile>> open_files;
+  rlimit low = old_limit;
+  low.rlim_cur = 32;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  uint16_t code = 0;
+  for (int i = 0; i < 40 && code == 0; ++i) {
+    open_files.push_back(std::make_unique<UntypedFile>());
+    open_files.back()->Assign("ONE");
+    open_files.back()->Reset(1, IoCheck::kOff);
+    code = IoResult();
+  }
+  ::setrlimit(RLIMIT_NOFILE, &old_limit);
+  EXPECT_EQ(code, 4);
+}
+
+TEST_F(FilesTest, MisuseCodes) {
+  TextFile never_assigned;
+  never_assigned.Reset(IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 102);
+
+  TextFile t;
+  t.Assign("T.TXT");
+  t.WriteLn("x", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 103);
+  t.Rewrite(IoCheck::kOff);
+  t.ReadLn(10, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 104);
+  t.Reset(IoCheck::kOff);  // reopening closes first
+  t.WriteLn("x", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 105);
+  t.Close(IoCheck::kOff);
+  t.Close(IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 103);
+
+  UntypedFile u;
+  u.Assign("T.TXT");
+  uint8_t byte = 0;
+  u.BlockRead({&byte, 1}, 1, nullptr, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 103);
+  EXPECT_EQ(u.FileSize(IoCheck::kOff), 0u);
+  EXPECT_EQ(IoResult(), 103);
+}
+
+TEST_F(FilesTest, UntypedBlocksSeekSizeTruncate) {
+  UntypedFile f;
+  f.Assign("DATA.BIN");
+  f.Rewrite(1, IoCheck::kOn);
+  const std::vector<uint8_t> ten = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  f.BlockWrite(ten, 10, nullptr, IoCheck::kOn);
+  EXPECT_EQ(f.FilePos(IoCheck::kOn), 10u);
+  EXPECT_EQ(f.FileSize(IoCheck::kOn), 10u);
+  f.Seek(4, IoCheck::kOn);
+  std::vector<uint8_t> three(3);
+  f.BlockRead(three, 3, nullptr, IoCheck::kOn);
+  EXPECT_EQ(three, (std::vector<uint8_t>{4, 5, 6}));
+  f.Truncate(IoCheck::kOn);
+  EXPECT_EQ(f.FileSize(IoCheck::kOn), 7u);
+
+  // A short read: counted when asked for, error 100 when not.
+  f.Seek(5, IoCheck::kOn);
+  uint32_t done = 99;
+  f.BlockRead(three, 3, &done, IoCheck::kOn);
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(IoResult(), 0);
+  f.Seek(5, IoCheck::kOn);
+  f.BlockRead(three, 3, nullptr, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 100);
+  f.Commit(IoCheck::kOn);
+  f.Close(IoCheck::kOn);
+  EXPECT_EQ(Contents("DATA.BIN"), std::string("\0\1\2\3\4\5\6", 7));
+
+  // Sizes and positions count records of the chosen size.
+  f.Reset(4, IoCheck::kOn);
+  EXPECT_EQ(f.FileSize(IoCheck::kOn), 1u);
+  f.Seek(1, IoCheck::kOn);
+  f.BlockWrite(ten, 2, nullptr, IoCheck::kOn);
+  EXPECT_EQ(f.FilePos(IoCheck::kOn), 3u);
+  f.Close(IoCheck::kOn);
+  EXPECT_EQ(fs::file_size("DATA.BIN"), 12u);
+}
+
+TEST_F(FilesTest, InjectedShortWriteAndFailingOperations) {
+  UntypedFile f;
+  f.Assign("DATA.BIN");
+  f.Rewrite(1, IoCheck::kOn);
+  const std::vector<uint8_t> ten(10, 7);
+  FailNthWrite(2);
+  f.BlockWrite(ten, 10, nullptr, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 0);
+  f.BlockWrite(ten, 10, nullptr, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 101);
+  f.BlockWrite(ten, 10, nullptr, IoCheck::kOff);  // only the n-th write fails
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(f.FileSize(IoCheck::kOn), 25u);
+
+  FailOperation(FileOp::kClose, 5);
+  f.Close(IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 5);
+  EXPECT_TRUE(f.IsOpen());
+  ClearFaults();
+  f.Close(IoCheck::kOn);
+
+  FailOperation(FileOp::kOpen, 4);
+  f.Reset(1, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 4);
+  f.Reset(1, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 4);  // every open fails until cleared
+  ClearFaults();
+  f.Reset(1, IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 0);
+  f.Close(IoCheck::kOn);
+
+  FailOperation(FileOp::kErase, 5);
+  Erase("DATA.BIN", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 5);
+  EXPECT_TRUE(FileExists("DATA.BIN"));
+}
+
+TEST_F(FilesTest, WritingAFileThatMayOnlyBeReadIsAccessDenied) {
+  if (fs::exists("/proc/version")) {
+    UntypedFile f;
+    f.Assign("/proc/self/cmdline");
+    f.Reset(1, IoCheck::kOff);
+    ASSERT_EQ(IoResult(), 0);
+    const uint8_t byte = 0;
+    f.BlockWrite({&byte, 1}, 1, nullptr, IoCheck::kOff);
+    EXPECT_NE(IoResult(), 0);
+  }
+}
+
+TEST_F(FilesTest, EraseRenameAndSearch) {
+  Put("A.DBF", "a");
+  Put("B.DBF", "b");
+  fs::create_directory("DIR");
+  EXPECT_TRUE(FileExists("A.DBF"));
+  EXPECT_FALSE(FileExists("DIR"));
+  EXPECT_FALSE(FileExists("NONE"));
+
+  Rename("A.DBF", "B.DBF", IoCheck::kOff);  // never replaces a file
+  EXPECT_EQ(IoResult(), 5);
+  EXPECT_EQ(Contents("B.DBF"), "b");
+  Rename("NONE", "C.DBF", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 2);
+  Rename("A.DBF", "NODIR/C.DBF", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 3);
+  Rename("A.DBF", "C.DBF", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(Contents("C.DBF"), "a");
+
+  Erase("C.DBF", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_FALSE(FileExists("C.DBF"));
+  Erase("C.DBF", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 2);
+  Erase("NODIR/C.DBF", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 3);
+  Erase("DIR", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 5);
+}
+
+TEST_F(FilesTest, ExpandedPathsAreFullAndNeverCut) {
+  const std::string cwd = fs::current_path().string();
+  EXPECT_EQ(ExpandPath("CITY.DBF"), cwd + "/CITY.DBF");
+  EXPECT_EQ(ExpandPath("x/../y/./CITY.DBF"), cwd + "/y/CITY.DBF");
+  EXPECT_EQ(ExpandPath("/a/b/../c"), "/a/c");
+  EXPECT_EQ(ExpandPath("/.."), "/");
+  EXPECT_EQ(ExpandPath("sub/"), cwd + "/sub/");
+  const std::string long_name = std::string(120, 'D') + "/" + std::string(90, 'N') + ".DBF";
+  EXPECT_EQ(ExpandPath(long_name), cwd + "/" + long_name);
+}
+
+TEST_F(FilesTest, SplitPathParts) {
+  struct Case {
+    std::string path, directory, name, extension;
+  };
+  const Case cases[] = {
+      {"/home/u/CITY.DBF", "/home/u/", "CITY", ".DBF"},
+      {"/home/u/CITY", "/home/u/", "CITY", ""},
+      {"/a.b/CITY", "/a.b/", "CITY", ""},
+      {"CITY.TAR.DBF", "", "CITY.TAR", ".DBF"},
+      {"/home/u/", "/home/u/", "", ""},
+      {"/home/u/LONGERNAME.EXTENSION", "/home/u/", "LONGERNAME", ".EXTENSION"},
+  };
+  for (const Case& c : cases) {
+    const PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.directory, c.directory) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace shdial::files
