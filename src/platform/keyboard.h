@@ -37,6 +37,8 @@ inline constexpr uint8_t kEscape = 27;
 bool KeyPressed();
 // Waits for a key and returns its next code (a character, or 0 and then the scan code).
 uint8_t ReadKey();
+// Waits until a key is waiting, without reading it (the key stays in the queue).
+void WaitForKey();
 // Drops every key typed ahead (the BIOS buffer's head set to its tail).
 void FlushKeyboard();
 

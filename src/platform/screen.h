@@ -53,6 +53,8 @@ void RestoreStartupTextMode();
 
 // For the display and for tests.
 const Cell& CellAt(int column, int row);
+// False while the cursor shape's start line has bit 5 set.
+bool CursorVisible();
 // Reset to the start-up state: blank grey-on-black screen, cursor (1, 1), shape 6..7.
 void ResetScreen();
 

@@ -1,0 +1,547 @@
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "platform/display/display.h"
+#include "platform/font.h"
+
+namespace shdial::graphics {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kMaxPages = 2;
+// Radii beyond this are taken as this: far more than any page, and small enough that the
+// integer geometry below cannot overflow.
+constexpr int64_t kMaxRadius = 32767;
+
+// Library results.
+constexpr int kOk = 0;
+constexpr int kNotDetected = -2;
+constexpr int kInvalidMode = -10;
+constexpr int kGraphicsError = -11;
+
+// The standard 16 colours in the adapter's 0-63 levels.
+constexpr std::array<std::array<int, 3>, 16> kStandardLevels = {{{0, 0, 0},
+                                                                 {0, 0, 42},
+                                                                 {0, 42, 0},
+                                                                 {0, 42, 42},
+                                                                 {42, 0, 0},
+                                                                 {42, 0, 42},
+                                                                 {42, 21, 0},
+                                                                 {42, 42, 42},
+                                                                 {21, 21, 21},
+                                                                 {21, 21, 63},
+                                                                 {21, 63, 21},
+                                                                 {21, 63, 63},
+                                                                 {63, 21, 21},
+                                                                 {63, 21, 63},
+                                                                 {63, 63, 21},
+                                                                 {63, 63, 63}}};
+
+struct Page {
+  std::vector<uint8_t> pixels;
+  std::vector<DrawnText> texts;
+};
+
+struct Adapter {
+  int emulated = kVga;
+  int result = kOk;
+  bool initialised = false;
+  bool in_graphics = false;
+  int mode = kMode350;
+  int height = 350;
+  int page_count = 2;
+  std::array<Page, kMaxPages> pages;
+  std::array<Rgb, 16> shown{};
+  int active = 0;
+  int visual = 0;
+  int colour = 15;
+  int fill_pattern = kSolidFill;
+  int fill_colour = 15;
+};
+
+Adapter& State() {
+  static Adapter adapter;
+  return adapter;
+}
+
+uint8_t LevelTo8Bit(int level) {
+  level = std::clamp(level, 0, 63);
+  return static_cast<uint8_t>(level << 2 | level >> 4);
+}
+
+void StandardPalette() {
+  for (int i = 0; i < 16; ++i) {
+    const auto& l = kStandardLevels[i];
+    State().shown[i] = Rgb{LevelTo8Bit(l[0]), LevelTo8Bit(l[1]), LevelTo8Bit(l[2])};
+  }
+}
+
+bool ModeAvailable(int mode) {
+  const int adapter = State().emulated;
+  if (adapter == kVga) return mode == kMode350 || mode == kMode480;
+  if (adapter == kEga) return mode == kMode350;
+  return false;
+}
+
+void EnterMode(int mode) {
+  Adapter& a = State();
+  a.mode = mode;
+  a.height = mode == kMode480 ? 480 : 350;
+  a.page_count = mode == kMode480 ? 1 : 2;
+  for (int p = 0; p < kMaxPages; ++p) {
+    a.pages[p].pixels.assign(p < a.page_count ? kWidth * a.height : 0, 0);
+    a.pages[p].texts.clear();
+  }
+  a.in_graphics = true;
+  a.active = 0;
+  a.visual = 0;
+  a.colour = 15;
+  a.fill_pattern = kSolidFill;
+  a.fill_colour = 15;
+  StandardPalette();
+  display::PresentNow();
+}
+
+Page& ActivePageData() { return State().pages[State().active]; }
+
+// Every write to graphics memory goes through here or through Span: both clip.
+void Plot(int64_t x, int64_t y, int colour) {
+  Adapter& a = State();
+  if (!a.in_graphics || x < 0 || y < 0 || x >= kWidth || y >= a.height) return;
+  ActivePageData().pixels[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
+}
+
+void Span(int64_t x1, int64_t x2, int64_t y, int colour) {
+  Adapter& a = State();
+  if (!a.in_graphics || y < 0 || y >= a.height) return;
+  x1 = std::max<int64_t>(x1, 0);
+  x2 = std::min<int64_t>(x2, kWidth - 1);
+  if (x1 > x2) return;
+  uint8_t* row = ActivePageData().pixels.data() + y * kWidth;
+  std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(colour & 15));
+}
+
+int FillColour() { return State().fill_pattern == kEmptyFill ? 0 : State().fill_colour; }
+
+int64_t FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return static_cast<int64_t>(q);
+}
+
+// The straight line from (x1, y1) to (x2, y2), both end points included. Pixel i along the
+// major axis lies at minor offset floor((2 i dminor + dmajor) / (2 dmajor)); only the steps
+// that fall on the page are visited, so no coordinate is too wild.
+void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
+  const int64_t width = kWidth;
+  const int64_t height = State().height;
+  const int64_t dx = std::llabs(x2 - x1);
+  const int64_t dy = std::llabs(y2 - y1);
+  const bool x_major = dx >= dy;
+  const int64_t major = x_major ? dx : dy;
+  const int64_t minor = x_major ? dy : dx;
+  const int64_t major_start = x_major ? x1 : y1;
+  const int64_t minor_start = x_major ? y1 : x1;
+  const int64_t major_step = (x_major ? x2 - x1 : y2 - y1) >= 0 ? 1 : -1;
+  const int64_t minor_step = (x_major ? y2 - y1 : x2 - x1) >= 0 ? 1 : -1;
+  const int64_t major_limit = x_major ? width : height;
+  const int64_t minor_limit = x_major ? height : width;
+  auto minor_at = [&](int64_t i) -> int64_t {
+    if (major == 0) return minor_start;
+    return minor_start + minor_step * FloorDiv(static_cast<__int128>(2) * i * minor + major,
+                                               static_cast<__int128>(2) * major);
+  };
+  // Steps whose major coordinate is on the page.
+  int64_t lo = 0;
+  int64_t hi = major;
+  if (major_step > 0) {
+    lo = std::max(lo, -major_start);
+    hi = std::min(hi, major_limit - 1 - major_start);
+  } else {
+    lo = std::max(lo, major_start - (major_limit - 1));
+    hi = std::min(hi, major_start);
+  }
+  if (lo > hi) return;
+  // The minor coordinate moves monotonically: find the first and last step on the page.
+  auto on_page = [&](int64_t i) {
+    const int64_t m = minor_at(i);
+    return m >= 0 && m < minor_limit;
+  };
+  auto before_page = [&](int64_t i) {
+    const int64_t m = minor_at(i);
+    return minor_step > 0 ? m < 0 : m >= minor_limit;
+  };
+  // First step not before the page.
+  int64_t a = lo, b = hi + 1;
+  while (a < b) {
+    const int64_t mid = a + (b - a) / 2;
+    if (before_page(mid)) {
+      a = mid + 1;
+    } else {
+      b = mid;
+    }
+  }
+  const int64_t first = a;
+  if (first > hi || !on_page(first)) return;
+  // Last step on the page.
+  a = first;
+  b = hi;
+  while (a < b) {
+    const int64_t mid = a + (b - a + 1) / 2;
+    if (on_page(mid)) {
+      a = mid;
+    } else {
+      b = mid - 1;
+    }
+  }
+  const int64_t last = a;
+  for (int64_t i = first; i <= last; ++i) {
+    const int64_t m = major_start + major_step * i;
+    const int64_t n = minor_at(i);
+    if (x_major) {
+      Plot(m, n, colour);
+    } else {
+      Plot(n, m, colour);
+    }
+  }
+}
+
+int64_t ISqrt(int64_t n) {
+  if (n <= 0) return 0;
+  // Newton's iteration from above, in integers only.
+  int64_t r = n;
+  int64_t next = (r + 1) / 2;
+  while (next < r) {
+    r = next;
+    next = (r + n / r) / 2;
+  }
+  return r;
+}
+
+// Half width of an ellipse's row dy: the largest dx with (dx/rx)^2 + (dy/ry)^2 <= 1; -1 outside.
+int64_t HalfWidth(int64_t rx, int64_t ry, int64_t dy) {
+  if (dy < -ry || dy > ry) return -1;
+  if (ry == 0) return rx;
+  return ISqrt(rx * rx * (ry * ry - dy * dy) / (ry * ry));
+}
+
+void ClampRadii(int64_t& rx, int64_t& ry) {
+  rx = std::clamp<int64_t>(rx, 0, kMaxRadius);
+  ry = std::clamp<int64_t>(ry, 0, kMaxRadius);
+}
+
+// Sine of whole degrees 0..90 scaled by 2^30, for the arc test without floating point.
+constexpr std::array<int64_t, 91> kSinTable = [] {
+  std::array<int64_t, 91> t{};
+  for (int d = 0; d <= 90; ++d) {
+    // Taylor series, evaluated by the compiler only.
+    const long double x = d * 3.14159265358979323846L / 180;
+    long double term = x, sum = x;
+    for (int k = 1; k < 20; ++k) {
+      term *= -x * x / ((2 * k) * (2 * k + 1));
+      sum += term;
+    }
+    t[d] = static_cast<int64_t>(sum * (1LL << 30) + 0.5L);
+  }
+  return t;
+}();
+
+int64_t CosScaled(int deg) {
+  deg = ((deg % 360) + 360) % 360;
+  if (deg <= 90) return kSinTable[90 - deg];
+  if (deg <= 180) return -kSinTable[deg - 90];
+  if (deg <= 270) return -kSinTable[270 - deg];
+  return kSinTable[deg - 270];
+}
+int64_t SinScaled(int deg) { return CosScaled(deg - 90); }
+
+// Is the direction (u, v) (v up) at an angle within [start, start + sweep] degrees?
+bool InSweep(int64_t u, int64_t v, int start, int sweep) {
+  if (sweep >= 360) return true;
+  if (u == 0 && v == 0) return true;
+  // Compare against the two boundary rays with cross products; the sweep may exceed 180.
+  const __int128 cs = CosScaled(start), ss = SinScaled(start);
+  const __int128 ce = CosScaled(start + sweep), se = SinScaled(start + sweep);
+  const __int128 from_start = cs * v - ss * u;  // > 0: counter-clockwise of the start ray
+  const __int128 to_end = ce * v - se * u;      // < 0: clockwise of the end ray
+  const bool on_start = from_start == 0 && cs * u + ss * v > 0;
+  const bool on_end = to_end == 0 && ce * u + se * v > 0;
+  if (on_start || on_end) return true;
+  if (sweep < 180) return from_start > 0 && to_end < 0;
+  if (sweep == 180) return from_start > 0;
+  // The gap between end and start is less than half a turn.
+  return !(from_start < 0 && to_end > 0);
+}
+
+// The outline of the ellipse: the pixels of the filled shape that have a 4-neighbour outside it.
+void EllipseOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int start, int sweep,
+                    int colour) {
+  ClampRadii(rx, ry);
+  const int64_t height = State().height;
+  const int64_t dy_lo = std::max(-ry, -cy - 1);
+  const int64_t dy_hi = std::min(ry, height - cy);
+  for (int64_t dy = dy_lo; dy <= dy_hi; ++dy) {
+    const int64_t w = HalfWidth(rx, ry, dy);
+    const int64_t inner = std::min(HalfWidth(rx, ry, dy - 1), HalfWidth(rx, ry, dy + 1));
+    // |dx| in (inner, w], and always |dx| == w.
+    const int64_t from = std::min(std::max<int64_t>(inner + 1, 0), w);
+    for (int64_t adx = from; adx <= w; ++adx) {
+      for (int side = 0; side < (adx == 0 ? 1 : 2); ++side) {
+        const int64_t dx = side == 0 ? adx : -adx;
+        const int64_t x = cx + dx;
+        if (x < 0 || x >= kWidth) continue;
+        if (InSweep(dx * ry, -dy * rx, start, sweep)) Plot(x, cy + dy, colour);
+      }
+      // Rows wider than the page: the remaining pixels are all off it.
+      if (cx - adx < 0 && cx + adx >= kWidth) break;
+    }
+  }
+}
+
+void FilledEllipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int colour) {
+  ClampRadii(rx, ry);
+  for (int64_t dy = -ry; dy <= ry; ++dy) {
+    const int64_t y = cy + dy;
+    if (y < 0 || y >= State().height) continue;
+    const int64_t w = HalfWidth(rx, ry, dy);
+    Span(cx - w, cx + w, y, colour);
+  }
+}
+
+}  // namespace
+
+void DetectGraph(int* driver, int* mode) {
+  const int adapter = State().emulated;
+  *driver = adapter;
+  switch (adapter) {
+    case kVga:
+      *mode = kMode480;
+      break;
+    case kEga:
+    case kEga64:
+      *mode = kMode350;
+      break;
+    case kEgaMono:
+      *mode = 3;
+      break;
+    case kCga:
+      *mode = 4;
+      break;
+    default:
+      *mode = 0;
+      break;
+  }
+}
+
+int RegisterEgaVgaDriver() {
+  State().result = kOk;
+  return kEga;
+}
+
+void InitGraph(int* driver, int* mode, std::string_view /*driver_path*/) {
+  Adapter& a = State();
+  if (*driver == kDetect) DetectGraph(driver, mode);
+  if (*driver != a.emulated || (a.emulated != kVga && a.emulated != kEga)) {
+    a.result = kNotDetected;
+    *driver = kNotDetected;
+    return;
+  }
+  if (!ModeAvailable(*mode)) {
+    a.result = kInvalidMode;
+    return;
+  }
+  a.initialised = true;
+  a.result = kOk;
+  EnterMode(*mode);
+}
+
+int GraphResult() {
+  const int result = State().result;
+  State().result = kOk;
+  return result;
+}
+
+void SetGraphMode(int mode) {
+  Adapter& a = State();
+  if (!a.initialised) {
+    a.result = kGraphicsError;
+    return;
+  }
+  if (!ModeAvailable(mode)) {
+    a.result = kInvalidMode;
+    return;
+  }
+  EnterMode(mode);
+}
+
+void RestoreCrtMode() {
+  State().in_graphics = false;
+  display::PresentNow();
+}
+
+bool InGraphicsMode() { return State().in_graphics; }
+int MaxX() { return kWidth - 1; }
+int MaxY() { return State().height - 1; }
+
+void SetRgbPalette(int index, int red, int green, int blue) {
+  // In the 16-colour modes indices 6 and 8-15 are shown through colour registers 20 and 56-63,
+  // not through the register of their own number that this call sets.
+  if (index < 0 || index > 7 || index == 6) return;
+  State().shown[index] = Rgb{LevelTo8Bit(red), LevelTo8Bit(green), LevelTo8Bit(blue)};
+  display::PresentNow();
+}
+
+void ResetPalette() { StandardPalette(); }
+
+void SetActivePage(int page) {
+  if (page >= 0 && page < State().page_count) State().active = page;
+}
+
+void SetVisualPage(int page) {
+  if (page < 0 || page >= State().page_count) return;
+  State().visual = page;
+  display::PresentNow();
+}
+
+int ActivePage() { return State().active; }
+int VisualPage() { return State().visual; }
+
+void ClearDevice() {
+  Page& page = ActivePageData();
+  std::fill(page.pixels.begin(), page.pixels.end(), 0);
+  page.texts.clear();
+}
+
+void SetColor(int colour) { State().colour = colour & 15; }
+int GetColor() { return State().colour; }
+
+void SetFillStyle(int pattern, int colour) {
+  State().fill_pattern = pattern == kEmptyFill ? kEmptyFill : kSolidFill;
+  State().fill_colour = colour & 15;
+}
+
+void PutPixel(int x, int y, int colour) { Plot(x, y, colour); }
+
+int GetPixel(int x, int y) {
+  const Adapter& a = State();
+  if (!a.in_graphics || x < 0 || y < 0 || x >= kWidth || y >= a.height) return 0;
+  return a.pages[a.active].pixels[y * kWidth + x];
+}
+
+void Line(int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2, State().colour); }
+
+void Circle(int x, int y, int radius) {
+  // The library keeps circles round on the screen: 640 x 350 pixels are 480/350 times as high
+  // as wide on a 4:3 monitor.
+  const int64_t r = std::clamp<int64_t>(radius, 0, kMaxRadius);
+  const int64_t ry = State().height == 350 ? (r * 350 + 240) / 480 : r;
+  EllipseOutline(x, y, r, ry, 0, 360, State().colour);
+}
+
+void Ellipse(int x, int y, int start_angle, int end_angle, int x_radius, int y_radius) {
+  start_angle %= 360;
+  end_angle %= 360;
+  if (start_angle < 0) start_angle += 360;
+  if (end_angle < 0) end_angle += 360;
+  int sweep = end_angle - start_angle;
+  if (sweep <= 0) sweep += 360;
+  EllipseOutline(x, y, x_radius, y_radius, start_angle, sweep, State().colour);
+}
+
+void FillEllipse(int x, int y, int x_radius, int y_radius) {
+  FilledEllipse(x, y, x_radius, y_radius, FillColour());
+  EllipseOutline(x, y, x_radius, y_radius, 0, 360, State().colour);
+}
+
+void FillPoly(std::span<const Point> points) {
+  if (points.empty()) return;
+  const int64_t height = State().height;
+  const size_t n = points.size();
+  int64_t ymin = points[0].y, ymax = points[0].y;
+  for (const Point& p : points) {
+    ymin = std::min<int64_t>(ymin, p.y);
+    ymax = std::max<int64_t>(ymax, p.y);
+  }
+  ymin = std::max<int64_t>(ymin, 0);
+  ymax = std::min<int64_t>(ymax, height - 1);
+  const int fill = FillColour();
+  std::vector<int64_t> crossings;
+  // Even-odd rule at pixel centres; an edge covers the rows y1 <= y < y2 of its span.
+  for (int64_t y = ymin; y <= ymax; ++y) {
+    crossings.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const Point& p = points[i];
+      const Point& q = points[(i + 1) % n];
+      int64_t x1 = p.x, y1 = p.y, x2 = q.x, y2 = q.y;
+      if (y1 == y2) continue;
+      if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      if (y < y1 || y >= y2) continue;
+      // x of the edge at row y, rounded to the nearest pixel.
+      const __int128 num = static_cast<__int128>(2) * (y - y1) * (x2 - x1) + (y2 - y1);
+      crossings.push_back(x1 + FloorDiv(num, static_cast<__int128>(2) * (y2 - y1)));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+      Span(crossings[k], crossings[k + 1], y, fill);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Point& p = points[i];
+    const Point& q = points[(i + 1) % n];
+    DrawLine(p.x, p.y, q.x, q.y, State().colour);
+  }
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int fill = FillColour();
+  const int64_t top = std::max(y1, 0);
+  const int64_t bottom = std::min(y2, State().height - 1);
+  for (int64_t y = top; y <= bottom; ++y) Span(x1, x2, y, fill);
+}
+
+void OutTextXY(int x, int y, std::string_view text) {
+  if (!State().in_graphics) return;
+  const int colour = State().colour;
+  int64_t left = x;
+  for (char c : text) {
+    const std::array<uint8_t, 8>& glyph = font::Glyph8x8(static_cast<uint8_t>(c));
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8; ++col) {
+        if (glyph[row] & (0x80 >> col)) Plot(left + col, static_cast<int64_t>(y) + row, colour);
+      }
+    }
+    left += 8;
+  }
+  ActivePageData().texts.push_back(DrawnText{x, y, colour, std::string(text)});
+}
+
+int PageWidth() { return kWidth; }
+int PageHeight() { return State().height; }
+
+std::span<const uint8_t> PagePixels(int page) {
+  if (page < 0 || page >= kMaxPages) return {};
+  return State().pages[page].pixels;
+}
+
+const std::vector<DrawnText>& PageTexts(int page) {
+  return State().pages[std::clamp(page, 0, kMaxPages - 1)].texts;
+}
+
+Rgb ShownColour(int index) { return State().shown[index & 15]; }
+
+void SetEmulatedAdapter(int adapter) { State().emulated = adapter; }
+
+void ResetGraphics() {
+  Adapter& a = State();
+  a = Adapter{};
+  StandardPalette();
+}
+
+}  // namespace shdial::graphics

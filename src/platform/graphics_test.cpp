@@ -1,0 +1,258 @@
+#include "platform/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace shdial::graphics {
+namespace {
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGraphics();
+    int driver = kDetect, mode = 0;
+    InitGraph(&driver, &mode, "");
+    ASSERT_EQ(GraphResult(), 0);
+    SetGraphMode(kMode350);
+  }
+
+  // Bounding box of the pixels of a colour on the active page: {x0, y0, x1, y1}.
+  static std::vector<int> Extent(int colour) {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = 0; y < PageHeight(); ++y) {
+      for (int x = 0; x < PageWidth(); ++x) {
+        if (GetPixel(x, y) != colour) continue;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+    return {x0, y0, x1, y1};
+  }
+
+  static int Count(int colour) {
+    const std::span<const uint8_t> p = PagePixels(ActivePage());
+    return static_cast<int>(std::count(p.begin(), p.end(), colour));
+  }
+};
+
+TEST_F(GraphicsTest, AdapterDetectionAndModes) {
+  struct Case {
+    int adapter;
+    bool ega_vga;
+  };
+  for (const Case c : {Case{kVga, true}, Case{kEga, true}, Case{kEga64, false},
+                       Case{kEgaMono, false}, Case{kCga, false}, Case{kHercMono, false}}) {
+    ResetGraphics();
+    SetEmulatedAdapter(c.adapter);
+    int driver = 0, mode = 0;
+    DetectGraph(&driver, &mode);
+    EXPECT_EQ(driver, c.adapter);
+    RegisterEgaVgaDriver();
+    InitGraph(&driver, &mode, "");
+    EXPECT_EQ(GraphResult() == 0, c.ega_vga) << c.adapter;
+    EXPECT_EQ(InGraphicsMode(), c.ega_vga) << c.adapter;
+  }
+  ResetGraphics();
+  int driver = kDetect, mode = 0;
+  InitGraph(&driver, &mode, "");
+  EXPECT_EQ(mode, kMode480);
+  EXPECT_EQ(MaxY(), 479);
+  RestoreCrtMode();
+  EXPECT_FALSE(InGraphicsMode());
+  SetGraphMode(kMode350);
+  EXPECT_TRUE(InGraphicsMode());
+  EXPECT_EQ(MaxX(), 639);
+  EXPECT_EQ(MaxY(), 349);
+}
+
+TEST_F(GraphicsTest, PaletteFollowsTheRegisterMapping) {
+  SetRgbPalette(1, 8, 8, 20);
+  SetRgbPalette(5, 62, 62, 0);
+  SetRgbPalette(7, 20, 10, 0);
+  SetRgbPalette(6, 50, 20, 0);       // shown through another register: stays brown
+  SetRgbPalette(8, 100, 100, 100);   // likewise dark grey
+  SetRgbPalette(9, 3, 3, 3);         // light blue
+  SetRgbPalette(15, 100, 100, 100);  // white
+  SetRgbPalette(0, 100, -5, 63);     // clamped
+  EXPECT_EQ(ShownColour(1), (Rgb{32, 32, 81}));
+  EXPECT_EQ(ShownColour(5), (Rgb{251, 251, 0}));
+  EXPECT_EQ(ShownColour(7), (Rgb{81, 40, 0}));
+  EXPECT_EQ(ShownColour(0), (Rgb{255, 0, 255}));
+  const Rgb standard[] = {{170, 85, 0},   {85, 85, 85},   {85, 85, 255},
+                          {85, 255, 85},  {85, 255, 255}, {255, 85, 85},
+                          {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  const int indices[] = {6, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(ShownColour(indices[i]), standard[i]) << indices[i];
+  SetGraphMode(kMode350);  // entering a mode brings the standard colours back
+  EXPECT_EQ(ShownColour(1), (Rgb{0, 0, 170}));
+}
+
+TEST_F(GraphicsTest, FilledEllipseSpansExactlyItsRadii) {
+  struct Case {
+    int rx, ry;
+  };
+  for (const Case c : {Case{154, 112}, Case{89, 65}, Case{193, 141}, Case{111, 81}, Case{3, 2}}) {
+    ClearDevice();
+    SetColor(2);
+    SetFillStyle(kSolidFill, 3);
+    FillEllipse(320, 175, c.rx, c.ry);
+    std::vector<int> outline = Extent(2);
+    EXPECT_EQ(outline, (std::vector<int>{320 - c.rx, 175 - c.ry, 320 + c.rx, 175 + c.ry}))
+        << c.rx << "/" << c.ry;
+    // The fill lies strictly inside the outline.
+    std::vector<int> fill = Extent(3);
+    EXPECT_GT(fill[0], 320 - c.rx);
+    EXPECT_LT(fill[2], 320 + c.rx);
+    EXPECT_EQ(GetPixel(320, 175), 3);
+    // Symmetric in both axes.
+    for (int y = 175 - c.ry; y <= 175 + c.ry; ++y) {
+      for (int dx = 0; dx <= c.rx; ++dx) {
+        ASSERT_EQ(GetPixel(320 + dx, y), GetPixel(320 - dx, y));
+        ASSERT_EQ(GetPixel(320 + dx, y), GetPixel(320 + dx, 350 - y));
+      }
+    }
+  }
+}
+
+TEST_F(GraphicsTest, LinesHitTheirEndPoints) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{20, 100, 462, 100},  {0, 0, 0, 349},   {450, 312, 250, 265},
+                        {400, 255, 400, 245}, {5, 5, 5, 5},     {639, 0, 0, 349},
+                        {10, 10, 13, 300},    {300, 20, 10, 21}};
+  for (const Case& c : cases) {
+    ClearDevice();
+    SetColor(10);
+    Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(GetPixel(c.x1, c.y1), 10);
+    EXPECT_EQ(GetPixel(c.x2, c.y2), 10);
+    const int expected = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1;
+    EXPECT_EQ(Count(10), expected) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+    // The same pixels drawn backwards (a symmetric rule leaves no gaps or doubles).
+    ClearDevice();
+    Line(c.x2, c.y2, c.x1, c.y1);
+    EXPECT_EQ(Count(10), expected);
+  }
+}
+
+TEST_F(GraphicsTest, ClippingAtAllFourEdgesAndWildCoordinates) {
+  SetColor(15);
+  SetFillStyle(kSolidFill, 4);
+  // A line crossing the page: only its on-page part, exactly as the unclipped line would be.
+  Line(-100, 175, 739, 175);
+  EXPECT_EQ(Count(15), 640);
+  ClearDevice();
+  Line(320, -1000, 320, 5000);
+  EXPECT_EQ(Count(15), 350);
+  ClearDevice();
+  // A diagonal through a corner: pixels on the page follow y = x.
+  Line(-50, -50, 100, 100);
+  EXPECT_EQ(Count(15), 101);
+  EXPECT_EQ(GetPixel(0, 0), 15);
+  EXPECT_EQ(GetPixel(100, 100), 15);
+  ClearDevice();
+  Bar(-10, -10, 10, 10);
+  Bar(630, 340, 700, 400);
+  EXPECT_EQ(Count(4), 11 * 11 + 10 * 10);
+  ClearDevice();
+  // Wild values do nothing harmful and stay quick.
+  Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  Line(INT_MAX, 0, INT_MIN, 349);
+  FillEllipse(INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+  FillEllipse(320, 175, INT_MAX, 10);
+  Circle(INT_MIN, 0, INT_MAX);
+  Ellipse(0, 0, -720, 1000, INT_MAX, -5);
+  const Point wild[] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}};
+  FillPoly(wild);
+  Bar(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  PutPixel(-1, 0, 15);
+  PutPixel(640, 0, 15);
+  PutPixel(0, 350, 15);
+  EXPECT_EQ(GetPixel(-1, 0), 0);
+  EXPECT_EQ(GetPixel(0, 350), 0);
+  EXPECT_EQ(PagePixels(0).size(), 640u * 350u);
+}
+
+TEST_F(GraphicsTest, PolygonOutlineAndFill) {
+  SetColor(15);
+  SetFillStyle(kSolidFill, 1);
+  const Point sky[] = {{0, 0}, {500, 0}, {500, 280}, {0, 280}};
+  FillPoly(sky);
+  EXPECT_EQ(Extent(15), (std::vector<int>{0, 0, 500, 280}));
+  EXPECT_EQ(Extent(1), (std::vector<int>{1, 1, 499, 279}));
+  EXPECT_EQ(Count(1), 499 * 279);
+  EXPECT_EQ(GetPixel(501, 100), 0);
+  // A triangle: every pixel strictly inside is filled, the outline is closed.
+  ClearDevice();
+  SetFillStyle(kSolidFill, 4);
+  SetColor(14);
+  const Point triangle[] = {{100, 100}, {200, 100}, {150, 200}};
+  FillPoly(triangle);
+  EXPECT_EQ(GetPixel(150, 120), 4);
+  EXPECT_EQ(GetPixel(150, 200), 14);
+  EXPECT_EQ(GetPixel(100, 100), 14);
+  EXPECT_EQ(GetPixel(125, 150), 14);  // on the left edge
+  EXPECT_EQ(GetPixel(99, 100), 0);
+  // Empty fill style fills with colour 0.
+  SetFillStyle(kEmptyFill, 4);
+  Bar(0, 0, 639, 349);
+  EXPECT_EQ(Count(0), 640 * 350);
+}
+
+TEST_F(GraphicsTest, EllipseArcsAndCircles) {
+  SetColor(10);
+  Ellipse(495, 325, 0, 360, 60, 21);
+  EXPECT_EQ(Extent(10), (std::vector<int>{435, 304, 555, 346}));
+  ClearDevice();
+  Ellipse(300, 150, 0, 90, 50, 40);  // upper right quarter only
+  EXPECT_EQ(Extent(10), (std::vector<int>{300, 110, 350, 150}));
+  ClearDevice();
+  Ellipse(300, 150, 90, 270, 50, 40);  // left half
+  EXPECT_EQ(Extent(10), (std::vector<int>{250, 110, 300, 190}));
+  ClearDevice();
+  Circle(100, 100, 3);  // round on a 4:3 screen: 2 pixels high each way in 640 x 350
+  EXPECT_EQ(Extent(10), (std::vector<int>{97, 98, 103, 102}));
+  EXPECT_EQ(GetPixel(100, 100), 0);
+}
+
+TEST_F(GraphicsTest, PagesAndTexts) {
+  SetActivePage(1);
+  SetColor(15);
+  OutTextXY(10, 20, "F8 : Info ");
+  PutPixel(5, 5, 9);
+  EXPECT_EQ(VisualPage(), 0);
+  EXPECT_EQ(ActivePage(), 1);
+  ASSERT_EQ(PageTexts(1).size(), 1u);
+  EXPECT_EQ(PageTexts(1)[0].text, "F8 : Info ");
+  EXPECT_EQ(PageTexts(1)[0].x, 10);
+  EXPECT_TRUE(PageTexts(0).empty());
+  EXPECT_EQ(PagePixels(0)[5 * 640 + 5], 0);
+  EXPECT_EQ(PagePixels(1)[5 * 640 + 5], 9);
+  // The letters are drawn within their 8 x 8 cells in the drawing colour.
+  int lit = 0;
+  for (int y = 20; y < 28; ++y) {
+    for (int x = 10; x < 90; ++x) lit += GetPixel(x, y) == 15;
+  }
+  EXPECT_GT(lit, 40);
+  EXPECT_EQ(GetPixel(10 + 80, 20), 0);
+  SetVisualPage(1);
+  EXPECT_EQ(VisualPage(), 1);
+  SetVisualPage(2);  // no such page
+  EXPECT_EQ(VisualPage(), 1);
+  ClearDevice();
+  EXPECT_TRUE(PageTexts(1).empty());
+  EXPECT_EQ(GetPixel(5, 5), 0);
+  // Mode 2 has a single page.
+  SetGraphMode(kMode480);
+  SetActivePage(1);
+  EXPECT_EQ(ActivePage(), 0);
+}
+
+}  // namespace
+}  // namespace shdial::graphics

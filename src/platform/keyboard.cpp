@@ -1,0 +1,50 @@
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/display/display.h"
+#include "platform/program.h"
+
+namespace shdial::keyboard {
+namespace {
+
+std::deque<uint8_t>& Queue() {
+  static std::deque<uint8_t> queue;
+  return queue;
+}
+
+}  // namespace
+
+bool KeyPressed() {
+  if (display::Display* d = display::Installed()) d->PumpEvents();
+  return !Queue().empty();
+}
+
+void WaitForKey() {
+  while (Queue().empty()) {
+    display::Display* d = display::Installed();
+    // Without a display no key can ever come: the run ends as a script that ran out does.
+    if (d == nullptr) throw ProgramExit{display::kScriptRanOut, {}};
+    d->WaitForKey();
+  }
+}
+
+uint8_t ReadKey() {
+  WaitForKey();
+  const uint8_t code = Queue().front();
+  Queue().pop_front();
+  return code;
+}
+
+void FlushKeyboard() { Queue().clear(); }
+
+void PushChar(uint8_t code) { Queue().push_back(code); }
+
+void PushExtended(uint8_t scan_code) {
+  Queue().push_back(0);
+  Queue().push_back(scan_code);
+}
+
+bool QueueEmpty() { return Queue().empty(); }
+
+}  // namespace shdial::keyboard
