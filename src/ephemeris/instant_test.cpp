@@ -1,0 +1,65 @@
+#include "ephemeris/instant.h"
+
+#include <gtest/gtest.h>
+
+#include "ephemeris/calendar.h"
+
+namespace shdial::ephemeris {
+namespace {
+
+std::string Fixed(Real x, int decimals) { return FormatReal(x, 0, static_cast<uint8_t>(decimals)); }
+
+TEST(SetInstantTest, WorkedExampleTimeArgumentsSiderealTimeAndTexts) {
+  EphemerisState state;
+  // 1994 November 18, 07:44 local, one hour east of Greenwich, at 8.5 E, 47.4 N.
+  SetInstant(state, 1994, 11, 18, 7, 44, 0_r, -8.5_r, 47.4_r, 0_r, 1_r);
+  EXPECT_EQ(Fixed(state.Instant.Centuries, 6), "0.948796");
+  EXPECT_EQ(Fixed(state.Instant.SiderealHours, 5), "11.10558");
+  EXPECT_EQ(Fixed(state.JulianDayUT, 5), "2449674.78056");
+  EXPECT_EQ(Fixed(state.JulianDayMidnight, 1), "2449674.5");
+  EXPECT_EQ(Fixed(state.Instant.DaysSince1900, 5), "34654.78056");
+  EXPECT_EQ(state.Instant.SiteLongitude, -8.5_r);
+  EXPECT_EQ(state.Instant.SiteLatitude, 47.4_r);
+  EXPECT_EQ(state.Instant.UtTimeText, "06:44:00");
+  EXPECT_EQ(state.Instant.LocalTimeText, "07:44:00");
+  EXPECT_EQ(state.Instant.LocalLongDateText, "18.November 1994");
+}
+
+TEST(SetInstantTest, NormalisesTheLocalDateAndKeepsSecondsBelowSixty) {
+  EphemerisState state;
+  SetInstant(state, 1995, 2, 28, 23, 75, 59.3_r, 0_r, 0_r, 0_r, -2_r);
+  EXPECT_EQ(state.Instant.LocalLongDateText, "1.M\x84rz 1995");
+  EXPECT_EQ(state.Instant.LocalTimeText, "00:15:59");  // 59.7 s is truncated, never 60
+  EXPECT_EQ(state.Instant.UtTimeText, "02:15:59");
+  SetInstant(state, 2300, 9, 30, 3, 7, 9_r, 0_r, 0_r, 0_r, 0_r);
+  EXPECT_EQ(state.Instant.LocalLongDateText, "30.September 2300");  // the longest, 17
+  EXPECT_EQ(state.Instant.UtTimeText, "03:07:09");
+}
+
+TEST(SiderealTimeTest, LocalTimeBeforeMidnightUtBelongsToThePreviousUtDate) {
+  EphemerisState state;
+  // 00:30 local with zone 1 is 23:30 UT of the day before.
+  const Real shifted = SiderealTime(state, 1994, 11, 18, 0, 30, 0_r, 0_r, 1_r, -8.5_r);
+  EXPECT_EQ(Fixed(state.JulianDayMidnight, 1), "2449673.5");
+  const Real plain = SiderealTime(state, 1994, 11, 17, 23, 30, 0_r, 0_r, 0_r, -8.5_r);
+  EXPECT_EQ(Fixed(shifted, 9), Fixed(plain, 9));
+  // Across a month boundary: 1994 December 1, 00:30 local is November 30, 23:30 UT.
+  const Real first = SiderealTime(state, 1994, 12, 1, 0, 30, 0_r, 0_r, 1_r, 0_r);
+  EXPECT_EQ(Fixed(state.JulianDayMidnight, 1), "2449686.5");
+  EXPECT_EQ(Fixed(first, 9),
+            Fixed(SiderealTime(state, 1994, 11, 30, 23, 30, 0_r, 0_r, 0_r, 0_r), 9));
+}
+
+TEST(SiderealTimeTest, AlwaysWithinZeroToTwentyFour) {
+  EphemerisState state;
+  for (int minute = 0; minute < 1440; minute += 7) {
+    for (Real longitude = -180_r; longitude <= 180_r; longitude = longitude + 45_r) {
+      const Real s = SiderealTime(state, 1850, 6, 15, 0, static_cast<int16_t>(minute), 0_r, 0_r,
+                                  5_r, longitude);
+      EXPECT_TRUE(s >= 0_r && s < 24_r) << minute;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace shdial::ephemeris
