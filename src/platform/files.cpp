@@ -169,6 +169,8 @@ uint16_t IoResult() {
 
 uint16_t PendingIoResult() { return pending; }
 
+void RestoreIoResult(uint16_t code) { pending = code; }
+
 // ---------------------------------------------------------------------------------------------
 // Text files
 

@@ -26,6 +26,9 @@ enum class IoCheck { kOn, kOff };
 uint16_t IoResult();
 // The pending I/O result without collecting it.
 uint16_t PendingIoResult();
+// Makes a collected result pending again (what assigning the run time's result variable does),
+// for code that must look at files without disturbing its caller's result.
+void RestoreIoResult(uint16_t code);
 
 // A text file of lines ended by CR LF (LF alone is accepted when reading).
 class TextFile {

@@ -1,0 +1,644 @@
+// The dBase III table file, as written here and as accepted when read. Numbers little-endian.
+//
+//   offset            size        content
+//   0                 32          header:
+//                                   0   version 0x03, or 0x83 when a memo file (".DBT") belongs
+//                                   1   year of the last update modulo 100, 2 month, 3 day
+//                                   4   record count, 32-bit signed
+//                                   8   header length, 16-bit: 32 + 32 n + 2 when written here
+//                                   10  record length, 16-bit: 1 + the field lengths
+//                                   12  20 bytes, zero when created, carried through otherwise
+//   32                32 n        n field descriptors (field_desc.h)
+//   32 + 32 n         2           terminator 0x0D 0x00 (other writers: 0x0D alone)
+//   header length     rl x count  the records: a deletion flag (" " live, "*" deleted), then
+//                                 the fields without separators, each exactly its length
+//   end of records    1           end-of-file mark 0x1A
+//
+// Reading takes (header length - 32) / 32 fields, so either terminator gives the right count;
+// the offsets stored in the descriptors are not trusted but computed from the lengths.
+//
+// The memo file: blocks of 512 bytes; bytes 0-3 of block 0 the next free block (1 in a new
+// file, whose other 508 bytes are spaces); each memo text starts at a block and ends with 0x1A.
+#include "db/table/dbf_file.h"
+
+#include <algorithm>
+
+#include "db/table/field_value.h"
+
+namespace shdial::db {
+
+namespace {
+
+using files::IoCheck;
+
+constexpr uint8_t kHeaderTerminator[] = {0x0D, 0x00};
+constexpr uint8_t kEndOfFile = 0x1A;
+constexpr uint8_t kLive = ' ';
+constexpr uint8_t kDeleted = '*';
+constexpr uint16_t kCreatedHeaderLength = kDbfHeaderSize + sizeof kHeaderTerminator;
+constexpr uint32_t kLargestOffset = UINT32_MAX;  // what the file services can address
+
+void Put16(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+uint32_t Get32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Writes all of bytes at the file's position; the I/O result is left pending.
+void Write(files::UntypedFile& file, std::span<const uint8_t> bytes) {
+  file.BlockWrite(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+}
+
+// Closes a file written with checking off: the first failure of the writes and the close.
+uint16_t CloseAfterWrites(files::UntypedFile& file) {
+  uint16_t code = files::IoResult();
+  file.Close(IoCheck::kOff);
+  const uint16_t close_code = files::IoResult();
+  return code != 0 ? code : close_code;
+}
+
+}  // namespace
+
+std::array<uint8_t, kDbfHeaderSize> DbfHeader::Encode() const {
+  std::array<uint8_t, kDbfHeaderSize> out{};
+  out[0] = version;
+  out[1] = year;
+  out[2] = month;
+  out[3] = day;
+  Put32(&out[4], static_cast<uint32_t>(record_count));
+  Put16(&out[8], header_length);
+  Put16(&out[10], record_length);
+  std::copy(reserved.begin(), reserved.end(), out.begin() + 12);
+  return out;
+}
+
+DbfHeader DbfHeader::Decode(std::span<const uint8_t, kDbfHeaderSize> in) {
+  DbfHeader h;
+  h.version = in[0];
+  h.year = in[1];
+  h.month = in[2];
+  h.day = in[3];
+  h.record_count = static_cast<int32_t>(Get32(&in[4]));
+  h.header_length = Get16(&in[8]);
+  h.record_length = Get16(&in[10]);
+  std::copy(in.begin() + 12, in.end(), h.reserved.begin());
+  return h;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+std::unique_ptr<DbfFile> DbfFile::Init(std::string_view name) {
+  std::unique_ptr<DbfFile> table(new DbfFile);
+  if (!table->InitTable(name)) return nullptr;
+  return table;
+}
+
+bool DbfFile::InitTable(std::string_view name) {
+  std::string full;
+  if (DbStatus == 0) {
+    full = files::ExpandPath(name);
+    if (files::SplitPath(full).extension.empty()) full += ".DBF";
+  }
+  if (!InitFile(full)) return false;
+  header_ = DbfHeader{};
+  header_.version = kDbfVersion;
+  header_.header_length = kCreatedHeaderLength;
+  header_.record_length = 1;
+  field_descs_.clear();
+  structure_fixed_ = false;
+  record_buffer_.clear();
+  return true;
+}
+
+std::unique_ptr<DbfFile> DbfFile::InitOpen(std::string_view name) {
+  std::unique_ptr<DbfFile> table = Init(name);
+  if (table == nullptr) return nullptr;
+  files::UntypedFile file;
+  file.Assign(table->FileName());
+  file.Reset(1, IoCheck::kOff);
+  DbStatus = files::IoResult();
+  if (DbStatus == 0) {
+    const uint32_t file_size = file.FileSize(IoCheck::kOff);
+    DbStatus = files::IoResult();
+    std::array<uint8_t, kDbfHeaderSize> raw{};
+    if (DbStatus == 0 && file_size < kDbfHeaderSize) DbStatus = kInvalidTable;
+    if (DbStatus == 0) {
+      file.BlockRead(raw, kDbfHeaderSize, nullptr, IoCheck::kOff);
+      DbStatus = files::IoResult();
+    }
+    DbfHeader& h = table->header_;
+    if (DbStatus == 0) {
+      h = DbfHeader::Decode(raw);
+      // A header shorter than its own 32 bytes would make the field count wrap around.
+      if ((h.version & 0x7F) != kDbfVersion || h.header_length > file_size ||
+          h.header_length < kDbfHeaderSize) {
+        DbStatus = kInvalidTable;
+      }
+    }
+    if (DbStatus == 0) {
+      const std::size_t count = (h.header_length - kDbfHeaderSize) >> 5;
+      if (table->descs_booking_.Book(count * kFieldDescSize)) table->field_descs_.resize(count);
+    }
+    uint32_t field_lengths = 0;
+    for (FieldDesc& desc : table->field_descs_) {
+      if (DbStatus != 0) break;
+      std::array<uint8_t, kFieldDescSize> bytes{};
+      file.BlockRead(bytes, kFieldDescSize, nullptr, IoCheck::kOff);
+      DbStatus = files::IoResult();
+      if (DbStatus != 0) break;
+      desc = DecodeFieldDesc(bytes);
+      table->CheckFieldDesc(desc);
+      if (DbStatus != 0) DbStatus = kInvalidTable;
+      field_lengths += desc.Length;
+    }
+    if (DbStatus == 0) {
+      // Sizes a damaged header could lie about: fields that overrun the record, and records
+      // beyond what the file services can address.
+      const uint64_t end = h.header_length + static_cast<uint64_t>(h.record_length) *
+                                                 static_cast<uint64_t>(h.record_count);
+      if (h.record_length < 1 + field_lengths || h.record_count < 0 || end >= kLargestOffset) {
+        DbStatus = kInvalidTable;
+      }
+    }
+    file.Close(IoCheck::kOff);  // its result is left pending, for the next entry test
+  }
+  if (DbStatus != 0) {
+    if (DbStatus < kIoPending) DbErrorFile = table->FileName();
+    return nullptr;
+  }
+  table->ComputeOffsets();
+  table->structure_fixed_ = true;
+  return table;
+}
+
+DbfFile::~DbfFile() { DbfFile::Close(); }
+
+// ---------------------------------------------------------------------------------------------
+// Structure
+
+void DbfFile::AddField(FieldDesc& desc) {
+  if (!EntryTest()) return;
+  if (structure_fixed_) {
+    DbStatus = kStructureFixed;
+    return;
+  }
+  HeapBooking grown;
+  if (!grown.Book((field_descs_.size() + 1) * kFieldDescSize)) return;
+  desc.Name = UpperAscii(desc.Name);
+  desc.FieldType = UpperAscii(std::string(1, desc.FieldType))[0];
+  switch (desc.FieldType) {
+    case 'C':
+      desc.Decimals = 0;
+      break;
+    case 'L':
+      desc.Length = 1;
+      desc.Decimals = 0;
+      break;
+    case 'D':
+      desc.Length = 8;
+      desc.Decimals = 0;
+      break;
+    case 'M':
+      desc.Length = 10;
+      desc.Decimals = 0;
+      header_.version = kDbfVersionWithMemo;
+      break;
+    default:
+      break;
+  }
+  for (const FieldDesc& field : field_descs_) {
+    if (field.Name == desc.Name) {
+      DbStatus = kDuplicateField;
+      return;
+    }
+  }
+  CheckFieldDesc(desc);
+  if (DbStatus != 0) return;
+  // The header and record lengths are 16-bit: a field that would overflow either is refused.
+  if (header_.record_length + desc.Length > UINT16_MAX ||
+      header_.header_length + kFieldDescSize > UINT16_MAX) {
+    DbStatus = kInvalidFieldLength;
+    return;
+  }
+  FieldDesc added = desc;
+  added.Offset = header_.record_length;
+  field_descs_.push_back(added);
+  descs_booking_ = std::move(grown);
+  header_.record_length = static_cast<uint16_t>(header_.record_length + desc.Length);
+  header_.header_length = static_cast<uint16_t>(header_.header_length + kFieldDescSize);
+}
+
+void DbfFile::CheckFieldDesc(const FieldDesc& desc) {
+  if (DbStatus != 0) return;
+  const std::string& name = desc.Name;
+  if (name.empty() || name.size() > kMaxFieldName || !IsUpperLetter(name[0])) {
+    DbStatus = kInvalidFieldName;
+    return;
+  }
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!IsUpperLetter(c) && !(c >= '0' && c <= '9') && c != '_') {
+      DbStatus = kInvalidFieldName;
+      return;
+    }
+  }
+  const std::string_view types = "CDLMN";
+  if (types.find(desc.FieldType) == types.npos) {
+    DbStatus = kInvalidFieldType;
+    return;
+  }
+  if (desc.Length == 0) {
+    DbStatus = kInvalidFieldLength;
+    return;
+  }
+  switch (desc.FieldType) {
+    case 'C':
+      if (desc.Length > 254) DbStatus = kInvalidFieldLength;
+      break;
+    case 'N':
+      if (desc.Length > 19) {
+        DbStatus = kInvalidFieldLength;
+      } else if (desc.Decimals > 15 || (desc.Decimals != 0 && desc.Length < desc.Decimals + 2)) {
+        DbStatus = kInvalidDecimals;
+      }
+      break;
+    case 'D':
+      if (desc.Length != 8) DbStatus = kInvalidFieldLength;
+      break;
+    case 'L':
+      if (desc.Length != 1) DbStatus = kInvalidFieldLength;
+      break;
+    case 'M':
+      if (desc.Length != 10) DbStatus = kInvalidFieldLength;
+      break;
+  }
+}
+
+void DbfFile::Create() { CreateFiles(true); }
+
+void DbfFile::CreateWithoutMemoFile() { CreateFiles(false); }
+
+void DbfFile::CreateFiles(bool memo_file) {
+  if (!EntryTest()) return;
+  if (field_descs_.empty()) {
+    DbStatus = kNoFields;
+    return;
+  }
+  if (structure_fixed_) {
+    DbStatus = kStructureFixed;
+    return;
+  }
+  files::UntypedFile file;
+  file.Assign(FileName());
+  file.Rewrite(1, IoCheck::kOff);
+  DbStatus = files::IoResult();
+  if (DbStatus == 0) {
+    StampDate();
+    Write(file, header_.Encode());
+    for (const FieldDesc& desc : field_descs_) {
+      std::array<uint8_t, kFieldDescSize> bytes{};
+      EncodeFieldDesc(desc, bytes);
+      Write(file, bytes);
+    }
+    Write(file, kHeaderTerminator);
+    Write(file, {&kEndOfFile, 1});
+    DbStatus = CloseAfterWrites(file);
+    if (DbStatus != 0) {
+      files::Erase(FileName(), IoCheck::kOff);  // its result is left for the next entry test
+    } else {
+      structure_fixed_ = true;
+      if (HasMemo() && memo_file) {
+        const files::PathParts parts = files::SplitPath(FileName());
+        const std::string memo_name = parts.directory + parts.name + ".DBT";
+        files::UntypedFile memo;
+        memo.Assign(memo_name);
+        memo.Rewrite(1, IoCheck::kOff);
+        DbStatus = files::IoResult();
+        if (DbStatus == 0) {
+          std::array<uint8_t, kMemoBlockSize> block;
+          block.fill(' ');
+          Put32(block.data(), 1);  // the next free block
+          Write(memo, block);
+          DbStatus = CloseAfterWrites(memo);
+          if (DbStatus != 0) files::Erase(memo_name, IoCheck::kOff);
+        }
+        if (DbStatus != 0) DbErrorFile = memo_name;
+        return;
+      }
+    }
+  }
+  if (DbStatus != 0) DbErrorFile = FileName();
+}
+
+void DbfFile::GetFieldDesc(uint16_t n, FieldDesc& desc) {
+  if (DbStatus == 0 && (n == 0 || n > field_descs_.size())) DbStatus = kFieldOutOfRange;
+  if (DbStatus != 0) {
+    desc.Name.clear();
+    desc.FieldType = ' ';
+    desc.Length = 0;
+    desc.Decimals = 0;
+    return;
+  }
+  desc = field_descs_[n - 1];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors
+
+bool DbfFile::HasMemo() { return (header_.version & 0x80) != 0; }
+uint16_t DbfFile::RecordLength() { return header_.record_length; }
+uint16_t DbfFile::FieldCount() { return static_cast<uint16_t>(field_descs_.size()); }
+void DbfFile::GetDate(int16_t& year, int16_t& month, int16_t& day) {
+  year = header_.year;
+  month = header_.month;
+  day = header_.day;
+}
+uint16_t DbfFile::HeaderLength() { return header_.header_length; }
+int32_t DbfFile::RecordCount() { return header_.record_count; }
+int32_t DbfFile::RecNo() { return current_rec_; }
+bool DbfFile::IsModified() { return modified_; }
+bool DbfFile::IsDeleted() { return !record_buffer_.empty() && record_buffer_[0] == kDeleted; }
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void DbfFile::Open() {
+  DbFile::Open();
+  if (DbStatus == 0 && !structure_fixed_) DbStatus = kNotCreated;
+  // A second Open of an open table keeps its buffer and current record.
+  if (DbStatus != 0 || !IsOpen() || !record_buffer_.empty()) return;
+  if (!buffer_booking_.Book(header_.record_length)) return;
+  record_buffer_.assign(header_.record_length, kLive);
+  current_rec_ = 0;
+  ComputeOffsets();
+  modified_ = false;
+}
+
+void DbfFile::Close() {
+  DbFile::Close();
+  if (DbStatus != 0 || IsOpen() || record_buffer_.empty()) return;
+  record_buffer_.clear();
+  record_buffer_.shrink_to_fit();
+  buffer_booking_.Clear();
+  current_rec_ = 0;
+  modified_ = false;
+}
+
+void DbfFile::TakeOver(DbfFile& other) {
+  DbfFile::Close();
+  TakeFileFrom(other);
+  header_ = other.header_;
+  field_descs_ = std::move(other.field_descs_);
+  other.field_descs_.clear();
+  descs_booking_ = std::move(other.descs_booking_);
+  structure_fixed_ = other.structure_fixed_;
+  current_rec_ = other.current_rec_;
+  record_buffer_ = std::move(other.record_buffer_);
+  other.record_buffer_.clear();
+  buffer_booking_ = std::move(other.buffer_booking_);
+  modified_ = other.modified_;
+  other.structure_fixed_ = false;
+  other.current_rec_ = 0;
+  other.modified_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+void DbfFile::ComputeOffsets() {
+  uint32_t offset = 1;
+  for (FieldDesc& desc : field_descs_) {
+    desc.Offset = offset;
+    offset += desc.Length;
+  }
+}
+
+uint32_t DbfFile::RecordOffset(int32_t rec) const {
+  return header_.header_length + static_cast<uint32_t>(rec - 1) * header_.record_length;
+}
+
+void DbfFile::StampDate() {
+  const files::Date today = files::Today();
+  header_.year = static_cast<uint8_t>(today.year % 100);
+  header_.month = static_cast<uint8_t>(today.month);
+  header_.day = static_cast<uint8_t>(today.day);
+}
+
+void DbfFile::WriteHeaderUncollected() {
+  Handle()->Seek(0, IoCheck::kOff);
+  Write(*Handle(), header_.Encode());
+}
+
+bool DbfFile::BufferTests() { return EntryTest() && OpenTest(); }
+
+void DbfFile::AppendBlank() {
+  if (!BufferTests()) return;
+  const uint64_t end =
+      static_cast<uint64_t>(RecordOffset(header_.record_count + 1)) + header_.record_length + 1;
+  if (header_.record_count == INT32_MAX || end >= kLargestOffset) {
+    RecordFileError(kShortWrite, FileName());  // as full as the file can get
+    return;
+  }
+  // A failed append leaves the buffer as it was, so that it still matches CurrentRec.
+  const std::vector<uint8_t> saved_buffer = record_buffer_;
+  std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
+  files::UntypedFile& file = *Handle();
+  file.Seek(RecordOffset(header_.record_count + 1), IoCheck::kOff);
+  Write(file, record_buffer_);
+  Write(file, {&kEndOfFile, 1});
+  if (TakeIoResult(FileName())) {
+    const DbfHeader saved_header = header_;
+    const int32_t saved_rec = current_rec_;
+    ++header_.record_count;
+    current_rec_ = header_.record_count;
+    StampDate();
+    WriteHeaderUncollected();
+    if (TakeIoResult(FileName())) {
+      modified_ = false;
+      return;
+    }
+    header_ = saved_header;
+    current_rec_ = saved_rec;
+  }
+  record_buffer_ = saved_buffer;
+}
+
+void DbfFile::NewRecord() {
+  if (!BufferTests()) return;
+  std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
+  current_rec_ = header_.record_count + 1;
+  modified_ = false;
+}
+
+void DbfFile::GoTo(int32_t n) {
+  if (!BufferTests()) return;
+  if (n <= 0 || n > header_.record_count) {
+    DbStatus = kRecordOutOfRange;
+    return;
+  }
+  if (n == current_rec_ && !modified_) return;
+  // Read beside the buffer: a failed read leaves the buffer matching CurrentRec.
+  std::vector<uint8_t> record(record_buffer_.size());
+  if (!ReadAt(RecordOffset(n), record)) return;
+  record_buffer_.swap(record);
+  current_rec_ = n;
+  modified_ = false;
+}
+
+void DbfFile::Delete() {
+  if (!BufferTests()) return;
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return;
+  }
+  record_buffer_[0] = kDeleted;
+  modified_ = true;
+}
+
+void DbfFile::Undelete() {
+  if (!BufferTests()) return;
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return;
+  }
+  record_buffer_[0] = kLive;
+  modified_ = true;
+}
+
+std::string DbfFile::GetField(uint16_t n) {
+  if (!BufferTests()) return {};
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return {};
+  }
+  if (n == 0 || n > field_descs_.size()) {
+    DbStatus = kFieldOutOfRange;
+    return {};
+  }
+  const FieldDesc& desc = field_descs_[n - 1];
+  return std::string(record_buffer_.begin() + desc.Offset,
+                     record_buffer_.begin() + desc.Offset + desc.Length);
+}
+
+void DbfFile::PutField(uint16_t n, std::string_view value) {
+  if (!BufferTests()) return;
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return;
+  }
+  if (n == 0 || n > field_descs_.size()) {
+    DbStatus = kFieldOutOfRange;
+    return;
+  }
+  const FieldDesc& desc = field_descs_[n - 1];
+  std::string stored;
+  const uint16_t code = FormatFieldValue(desc, value, &stored);
+  if (code != 0) {
+    DbStatus = code;
+    return;
+  }
+  std::copy(stored.begin(), stored.end(), record_buffer_.begin() + desc.Offset);
+  modified_ = true;
+}
+
+void DbfFile::WriteRecord() {
+  if (!BufferTests()) return;
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return;
+  }
+  if (!modified_) return;
+  // A record from NewRecord is not counted: writing it would overwrite the end-of-file mark
+  // with a record nobody can reach.
+  if (current_rec_ > header_.record_count) {
+    DbStatus = kRecordOutOfRange;
+    return;
+  }
+  if (!WriteAt(RecordOffset(current_rec_), record_buffer_)) return;
+  StampDate();
+  WriteHeaderUncollected();
+  modified_ = false;
+}
+
+void DbfFile::Zap() {
+  if (!BufferTests()) return;
+  files::UntypedFile& file = *Handle();
+  file.Seek(header_.header_length, IoCheck::kOff);
+  file.Truncate(IoCheck::kOff);
+  Write(file, {&kEndOfFile, 1});
+  if (!TakeIoResult(FileName())) return;
+  current_rec_ = 0;
+  modified_ = false;
+  header_.record_count = 0;
+  StampDate();
+  WriteHeaderUncollected();
+  Flush();
+}
+
+std::string DbfFile::ReadFieldAt(int32_t r, uint16_t n) {
+  if (!BufferTests()) return {};
+  if (n > field_descs_.size()) {
+    DbStatus = kFieldOutOfRange;
+    return {};
+  }
+  const int32_t count = header_.record_count;
+  if (r <= 0 || r > count + 1 || (r == count + 1 && r != current_rec_)) {
+    DbStatus = kRecordOutOfRange;
+    return {};
+  }
+  const uint32_t position = n == 0 ? 0 : field_descs_[n - 1].Offset;
+  const uint32_t length = n == 0 ? 1 : field_descs_[n - 1].Length;
+  if (r == current_rec_ && (!modified_ || r == count + 1)) {
+    return std::string(record_buffer_.begin() + position,
+                       record_buffer_.begin() + position + length);
+  }
+  std::string text(length, ' ');
+  if (!ReadAt(RecordOffset(r) + position, {reinterpret_cast<uint8_t*>(text.data()), length})) {
+    return {};
+  }
+  return text;
+}
+
+void DbfFile::WriteFieldAt(uint16_t n, std::string_view value) {
+  if (!BufferTests()) return;
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return;
+  }
+  if (n == 0 || n > field_descs_.size()) {
+    DbStatus = kFieldOutOfRange;
+    return;
+  }
+  const FieldDesc& desc = field_descs_[n - 1];
+  // Only a stored record has a place on disk, and only a value of the field's length fits it.
+  if (current_rec_ > header_.record_count) {
+    DbStatus = kRecordOutOfRange;
+    return;
+  }
+  if (value.size() != desc.Length) {
+    DbStatus = kInvalidValue;
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+  if (!WriteAt(RecordOffset(current_rec_) + desc.Offset, {bytes, value.size()})) return;
+  std::copy(value.begin(), value.end(), record_buffer_.begin() + desc.Offset);
+}
+
+}  // namespace shdial::db

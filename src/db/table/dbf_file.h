@@ -1,0 +1,115 @@
+// DbfFile: one dBase III table file (layout at the top of dbf_file.cpp) with its header and
+// field descriptors in memory and exactly one record buffer.
+//
+// Calling order: Init, AddField for each field, Create, Open; or InitOpen, Open. While open, GoTo,
+// AppendBlank or NewRecord put a record into the buffer; GetField, PutField, Delete, Undelete work
+// on the buffer; WriteRecord stores it. Close discards unsaved changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/table/db_file.h"
+#include "db/table/field_desc.h"
+
+namespace shdial::db {
+
+inline constexpr std::size_t kDbfHeaderSize = 32;
+inline constexpr uint8_t kDbfVersion = 0x03;
+inline constexpr uint8_t kDbfVersionWithMemo = 0x83;  // bit 7: a memo file belongs to the table
+inline constexpr std::size_t kMemoBlockSize = 512;
+
+// The 32-byte table header.
+struct DbfHeader {
+  uint8_t version = kDbfVersion;
+  uint8_t year = 0;  // of the last update, modulo 100
+  uint8_t month = 0;
+  uint8_t day = 0;
+  int32_t record_count = 0;
+  uint16_t header_length = 0;          // 32 + 32 n + 2 for tables created here
+  uint16_t record_length = 0;          // 1 + the field lengths
+  std::array<uint8_t, 20> reserved{};  // carried through unchanged
+
+  std::array<uint8_t, kDbfHeaderSize> Encode() const;
+  static DbfHeader Decode(std::span<const uint8_t, kDbfHeaderSize> bytes);
+};
+
+class DbfFile : public DbFile {
+ public:
+  // A new, empty table in memory; ".DBF" is added to a name without extension.
+  static std::unique_ptr<DbfFile> Init(std::string_view name);
+  // An existing table file, its header and descriptors read and checked (303 when it is not a
+  // valid table). Empty on failure.
+  static std::unique_ptr<DbfFile> InitOpen(std::string_view name);
+
+  // Slots in order; Flush is DbFile's.
+  void Open() override;
+  void Close() override;
+  ~DbfFile() override;  // Done
+  // Upper-cases name and type and fixes length and decimals by type ("D": 8, "L": 1, "M": 10);
+  // desc is changed in place.
+  virtual void AddField(FieldDesc& desc);
+  // Writes the table file (and the memo file when a field is "M"); leaves it closed.
+  virtual void Create();
+  virtual void GetFieldDesc(uint16_t n, FieldDesc& desc);
+  // The accessors make no test at all.
+  virtual bool HasMemo();
+  virtual uint16_t RecordLength();
+  virtual uint16_t FieldCount();
+  virtual void GetDate(int16_t& year, int16_t& month, int16_t& day);
+  virtual uint16_t HeaderLength();
+  virtual int32_t RecordCount();
+  virtual int32_t RecNo();
+  virtual void AppendBlank();
+  virtual void NewRecord();
+  virtual void GoTo(int32_t n);
+  virtual void Delete();
+  virtual void Undelete();
+  virtual bool IsDeleted();
+  virtual std::string GetField(uint16_t n);
+  virtual void PutField(uint16_t n, std::string_view value);
+  virtual bool IsModified();
+  virtual void WriteRecord();
+  virtual void Zap();
+  // Field n (0: the deletion flag) of record r as stored, without touching the buffer.
+  virtual std::string ReadFieldAt(int32_t r, uint16_t n);
+  // Writes field n of the current stored record straight to disk and into the buffer; the
+  // value must have exactly the field's length.
+  virtual void WriteFieldAt(uint16_t n, std::string_view value);
+  virtual void CheckFieldDesc(const FieldDesc& desc);
+
+  // Create without a memo file of its own, for a copy of a table that keeps using the original's
+  // memo file (packing).
+  void CreateWithoutMemoFile();
+  // Closes this object and makes it describe other's file instead; other is left without a file.
+  void TakeOver(DbfFile& other);
+
+ protected:
+  DbfFile() = default;
+  bool InitTable(std::string_view name);
+
+ private:
+  void CreateFiles(bool memo_file);
+  // Offsets from the lengths: 1 for the first field, then cumulative.
+  void ComputeOffsets();
+  uint32_t RecordOffset(int32_t rec) const;
+  void StampDate();
+  // The header back to offset 0; its I/O result is left for the next entry test.
+  void WriteHeaderUncollected();
+  bool BufferTests();  // entry test, open test
+
+  DbfHeader header_;
+  std::vector<FieldDesc> field_descs_;
+  HeapBooking descs_booking_;
+  bool structure_fixed_ = false;
+  int32_t current_rec_ = 0;
+  std::vector<uint8_t> record_buffer_;  // empty while closed
+  HeapBooking buffer_booking_;
+  bool modified_ = false;
+};
+
+}  // namespace shdial::db

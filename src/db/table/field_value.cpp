@@ -1,0 +1,203 @@
+#include "db/table/field_value.h"
+
+#include <algorithm>
+#include <array>
+
+#include "db/table/status.h"
+#include "platform/real.h"
+
+namespace shdial::db {
+
+namespace {
+
+constexpr std::size_t kMaxText = 255;  // the longest string of the library
+constexpr int kMaxNumericLength = 19;  // no "N" field holds a number of more integer digits
+constexpr int kRealDecimals = 11;      // the most decimals the run time's conversion writes
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string PadLeft(std::string text, std::size_t length) {
+  if (text.size() < length) text.insert(0, length - text.size(), ' ');
+  return text;
+}
+
+// "N": the number, formatted again in the field's length with exactly its decimals.
+bool FormatNumber(const FieldDesc& desc, const std::string& padded, std::string* stored) {
+  int error_pos = 0;
+  const DecimalNumber number = ScanDecimal(padded, &error_pos);
+  if (error_pos != 0) return false;
+  // Judge the size from the digits first: a huge exponent would overflow the conversion, and a
+  // number with more than 19 integer digits fits no field anyway.
+  const std::size_t first = number.digits.find_first_not_of('0');
+  Real value = 0_r;
+  if (first != std::string::npos) {
+    const int integer_digits = static_cast<int>(number.digits.size() - first) + number.exponent10;
+    if (integer_digits > kMaxNumericLength) return false;
+    if (integer_digits > -kMaxNumericLength - kRealDecimals) {
+      value = TextToReal(padded, &error_pos);
+      if (error_pos != 0) return false;
+    }
+  }
+  const int decimals = std::min<int>(desc.Decimals, kRealDecimals);
+  std::string text = RealToText(value, 0, decimals);
+  text.append(desc.Decimals - decimals, '0');
+  if (text.size() > desc.Length) return false;
+  *stored = PadLeft(std::move(text), desc.Length);
+  return true;
+}
+
+bool FormatDate(std::string padded, std::string* stored) {
+  if (padded.size() != 8) return false;
+  for (char& c : padded) {
+    if (c == ' ') c = '0';
+    if (!IsDigit(c)) return false;
+  }
+  const int month = (padded[4] - '0') * 10 + (padded[5] - '0');
+  const int day = (padded[6] - '0') * 10 + (padded[7] - '0');
+  if (month == 0 || month > 12 || day == 0 || day > 31) return false;
+  *stored = std::move(padded);
+  return true;
+}
+
+// "M": a block number, a positive 32-bit integer.
+bool FormatMemoBlock(const FieldDesc& desc, const std::string& padded, std::string* stored) {
+  std::size_t i = padded.find_first_not_of(' ');
+  bool negative = false;
+  if (padded[i] == '+' || padded[i] == '-') negative = padded[i++] == '-';
+  if (i >= padded.size()) return false;
+  int64_t block = 0;
+  for (; i < padded.size(); ++i) {
+    if (!IsDigit(padded[i])) return false;
+    block = block * 10 + (padded[i] - '0');
+    if (block > INT32_MAX) return false;
+  }
+  if (negative || block == 0) return false;
+  std::string text = std::to_string(block);
+  if (text.size() > desc.Length) return false;
+  *stored = PadLeft(std::move(text), desc.Length);
+  return true;
+}
+
+// What TextKey makes of each character after upper-casing: kept, replaced or removed.
+struct KeyFold {
+  std::array<std::string, 256> replacement;
+  KeyFold() {
+    for (int c = '0'; c <= '9'; ++c) replacement[c] = std::string(1, static_cast<char>(c));
+    for (int c = 'A'; c <= 'Z'; ++c) replacement[c] = std::string(1, static_cast<char>(c));
+    const auto set = [this](std::initializer_list<int> codes, const char* text) {
+      for (int code : codes) replacement[code] = text;
+    };
+    set({132, 142}, "AE");
+    set({148, 153}, "OE");
+    set({129, 154}, "UE");
+    set({225}, "SS");
+    set({160, 133, 131, 134, 143}, "A");
+    set({130, 138, 136, 144}, "E");
+    set({161, 141, 139, 140}, "I");
+    set({162, 149, 147}, "O");
+    set({163, 151, 150}, "U");
+    set({135, 128}, "C");
+    set({164, 165}, "N");
+    set({152}, "Y");
+  }
+};
+
+}  // namespace
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }
+
+uint16_t FormatFieldValue(const FieldDesc& desc, std::string_view value, std::string* stored) {
+  if (value.size() > desc.Length) return kInvalidValue;
+  const std::string fill(desc.Length - value.size(), ' ');
+  const std::string padded =
+      desc.FieldType == 'C' ? std::string(value) + fill : fill + std::string(value);
+  if (IsBlank(padded)) {
+    *stored = padded;
+    return 0;
+  }
+  bool valid = true;
+  switch (desc.FieldType) {
+    case 'N':
+      valid = FormatNumber(desc, padded, stored);
+      break;
+    case 'L': {
+      const char c = UpperAscii(padded[0]);
+      valid = padded.size() == 1 && (c == 'T' || c == 'F');
+      if (valid) *stored = std::string(1, c);
+      break;
+    }
+    case 'D':
+      valid = FormatDate(padded, stored);
+      break;
+    case 'M':
+      valid = FormatMemoBlock(desc, padded, stored);
+      break;
+    default:  // "C"
+      *stored = padded;
+      break;
+  }
+  return valid ? 0 : kInvalidValue;
+}
+
+std::string NumericKey(std::string_view text) {
+  std::string key(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+  const std::size_t point = key.find('.');
+  if (point != std::string::npos) key.erase(point, 1);
+  if (key.empty()) return key;
+  const std::size_t length = key.size();
+  if (key[0] == '-') {
+    // Larger magnitudes first: the length byte and every digit are mirrored around 64.
+    key[0] = static_cast<char>(length);
+    for (char& c : key) c = static_cast<char>((64 - static_cast<uint8_t>(c)) & 0xFF);
+  } else {
+    key.insert(key.begin(), static_cast<char>(length + 64));
+  }
+  return key;
+}
+
+std::string TextKey(std::string_view text) {
+  static const KeyFold fold;
+  const std::size_t last = text.find_last_not_of(' ');
+  if (last == text.npos) return {};
+  const std::size_t first = text.find_first_not_of(' ');
+  std::string key(text.substr(first, last + 1 - first));
+  // The walk moves on by one after a removal, so the character that moved up is passed over
+  // unchanged; index files were built with exactly this result.
+  std::size_t i = 0;
+  while (i < key.size()) {
+    const std::string& with = fold.replacement[static_cast<uint8_t>(UpperAscii(key[i]))];
+    if (with.empty()) {
+      key.erase(i, 1);
+      ++i;
+    } else if (with.size() == 1) {
+      key[i++] = with[0];
+    } else {
+      key[i] = with[0];
+      // Inserting at position 255 or beyond (counted from 1) would fall off the string.
+      if (i + 2 < kMaxText) {
+        key.insert(i + 1, 1, with[1]);
+        if (key.size() > kMaxText) key.resize(kMaxText);
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return key;
+}
+
+std::string FieldNameFromDisk(std::span<const uint8_t> area) {
+  const auto end = std::find(area.begin(), area.end(), uint8_t{0});
+  return std::string(area.begin(), end);
+}
+
+void FieldNameToDisk(std::string_view name, std::span<uint8_t> out) {
+  if (out.empty()) return;
+  const std::size_t count = std::min(name.size(), out.size() - 1);
+  std::copy_n(name.begin(), count, out.begin());
+  std::fill(out.begin() + count, out.end(), 0);
+}
+
+}  // namespace shdial::db
