@@ -1,0 +1,102 @@
+#include "shell/configuration.h"
+
+#include <array>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/real.h"
+#include "textui/textui.h"
+
+namespace shdial {
+namespace {
+
+constexpr std::size_t kPlaceNameLength = 32;
+
+enum class ConfigKey { kPlace, kLongitude, kLatitude, kZone };
+
+struct KeyEntry {
+  std::string_view text;
+  ConfigKey key;
+};
+
+// Every line is tried against the keys in this order; only an exact match counts.
+constexpr std::array<KeyEntry, 4> ConfigKeyTable = {{
+    {"PLACE=", ConfigKey::kPlace},
+    {"LONGITUDE=", ConfigKey::kLongitude},
+    {"LATITUDE=", ConfigKey::kLatitude},
+    {"ZONE=", ConfigKey::kZone},
+}};
+
+// Larger than any value either Real can hold (1.7e38 is the 6-byte real's limit).
+constexpr int kMaxDecimalMagnitude = 38;
+
+// The run time's conversion, with every failure counting as 0. A number too large for a Real
+// would end the program in the conversion; from a configuration line it is only unparsable.
+Real NumberOrZero(std::string_view text) {
+  int error_pos = 0;
+  const DecimalNumber scanned = ScanDecimal(text, &error_pos);
+  if (error_pos != 0) return 0;
+  const std::size_t first_significant = scanned.digits.find_first_not_of('0');
+  if (first_significant != std::string::npos) {
+    const int significant = static_cast<int>(scanned.digits.size() - first_significant);
+    if (significant + scanned.exponent10 > kMaxDecimalMagnitude) return 0;
+  }
+  const Real value = TextToReal(text, &error_pos);
+  return error_pos == 0 ? value : 0_r;
+}
+
+// "8.00EL": the number before the two-letter suffix, negated after the given suffix.
+Real AngleWithSuffix(std::string_view value, std::string_view negating_suffix) {
+  const std::size_t number_length = value.size() >= 2 ? value.size() - 2 : 0;
+  const std::string_view suffix = value.substr(number_length);
+  const Real number = NumberOrZero(value.substr(0, number_length));
+  return suffix == negating_suffix ? -number : number;
+}
+
+}  // namespace
+
+ObserverSite BuiltInSite() { return ObserverSite{"Tarnwiesen", -8.0_r, 47.0_r, 1.0_r}; }
+
+void ParseConfigLine(std::string_view line, ObserverSite& site) {
+  const std::size_t equals = line.rfind('=');
+  if (equals == std::string_view::npos) return;
+  std::string key(line.substr(0, equals + 1));
+  std::string value(line.substr(equals + 1));
+  UpperCase(key);
+  UpperCase(value);
+
+  for (const KeyEntry& entry : ConfigKeyTable) {
+    if (entry.text != key) continue;
+    switch (entry.key) {
+      case ConfigKey::kPlace:
+        site.place_name = value.substr(0, kPlaceNameLength);
+        break;
+      case ConfigKey::kLongitude:
+        site.longitude_deg = AngleWithSuffix(value, "EL");
+        if (Abs(site.longitude_deg) > 180_r) site = BuiltInSite();
+        break;
+      case ConfigKey::kLatitude:
+        site.latitude_deg = AngleWithSuffix(value, "SB");
+        if (Abs(site.latitude_deg) > 90_r) site = BuiltInSite();
+        break;
+      case ConfigKey::kZone:
+        site.zone_hours = NumberOrZero(value);
+        if (site.zone_hours > 12_r) site.zone_hours = 1.0_r;
+        break;
+    }
+    return;
+  }
+}
+
+void ReadConfiguration(std::string_view file_name, ObserverSite& site) {
+  files::TextFile file;
+  file.Assign(file_name);
+  file.Reset(files::IoCheck::kOn);
+  do {
+    const std::string line = file.ReadLn(kConfigLineLength, files::IoCheck::kOn);
+    ParseConfigLine(line, site);
+  } while (!file.Eof(files::IoCheck::kOn));
+  file.Close(files::IoCheck::kOn);
+}
+
+}  // namespace shdial

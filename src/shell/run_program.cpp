@@ -1,0 +1,83 @@
+#include "shell/run_program.h"
+
+#include <cstdint>
+
+#include "eclipse/eclipse_list.h"
+#include "ephemeris/engine.h"
+#include "ephemeris/observer_site.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "shell/configuration.h"
+#include "shell/graphics_start.h"
+#include "shell/screens.h"
+#include "shell/year_entry.h"
+#include "textui/textui.h"
+#include "views/view_state.h"
+
+namespace shdial {
+namespace {
+
+constexpr int16_t kFirstYear = 1800;
+constexpr int16_t kLastYear = 2300;
+constexpr int kYearScreenBackground = 1;
+
+// The main program's globals; set afresh by every RunProgram.
+struct ProgramGlobals {
+  ObserverSite site;
+  ViewState view_state;
+  EclipseList eclipses;
+  bool first_entry = true;
+};
+
+ProgramGlobals& Globals() {
+  static ProgramGlobals globals;
+  return globals;
+}
+
+void RestoreTextColours() {
+  screen::TextColor(7);
+  screen::TextBackground(0);
+}
+
+int16_t ReadYearInRange() {
+  ProgramGlobals& g = Globals();
+  HideCursor(ProgramCursor());
+  screen::TextBackground(kYearScreenBackground);
+  screen::ClrScr();
+  DrawFrame();
+  int16_t year = 0;
+  do {
+    keyboard::FlushKeyboard();
+    year = EnterYear(g.first_entry);
+  } while (year < kFirstYear || year > kLastYear);
+  return year;
+}
+
+// Year, eclipse and view, again while the view asks for another year.
+void MainCycle() {
+  ProgramGlobals& g = Globals();
+  g.first_entry = true;
+  ReadYearInRange();
+  // The year scan and the views join here; until then an accepted year ends the run.
+  RestoreTextColours();
+}
+
+}  // namespace
+
+void RunProgram() {
+  Globals() = ProgramGlobals{};
+  SaveCursor(ProgramCursor());
+  HideCursor(ProgramCursor());
+  ReadConfiguration(kConfigFileName, Globals().site);
+  screen::ClrScr();
+  ShowTitleScreen();
+  ephemeris::Initialize(ephemeris::Ephemeris());
+  // The key only ends the title; the flush before the year entry drops it.
+  keyboard::WaitForKey();
+  MainCycle();
+  screen::ClrScr();
+  ShowFarewellScreen();
+  RestoreCursor(ProgramCursor());
+}
+
+}  // namespace shdial
