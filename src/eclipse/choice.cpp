@@ -1,0 +1,78 @@
+#include "eclipse/choice.h"
+
+#include <cstdint>
+
+#include "ephemeris/calendar.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "textui/textui.h"
+
+namespace shdial {
+
+void EclipseListScreen::Draw() {
+  HideCursor(ProgramCursor());
+  screen::TextBackground(kNormalBackground);
+  screen::TextColor(kNormalText);
+  screen::ClrScr();
+  DrawFrame();
+  screen::TextColor(kNormalText);
+  WriteCentred(4, "SHADOWDIAL");
+  for (int n = 1; n <= list_.count; ++n) WriteEntry(n, kNormalText, kNormalBackground);
+  highlighted_ = 0;
+}
+
+void EclipseListScreen::HighlightEntry(int n) {
+  WriteEntry(n, kHighlightText, kHighlightBackground);
+  if (highlighted_ != 0 && highlighted_ != n) {
+    WriteEntry(highlighted_, kNormalText, kNormalBackground);
+  }
+  highlighted_ = n;
+}
+
+void EclipseListScreen::WriteEntry(int n, int text_colour, int background) {
+  screen::TextColor(text_colour);
+  screen::TextBackground(background);
+  WriteAt(kEntryColumn, EntryRow(n), list_.entries[static_cast<std::size_t>(n - 1)].text);
+}
+
+int ChooseEclipse(const EclipseList& list) {
+  EclipseListScreen view(list);
+  view.Draw();
+  const int count = list.count;
+  int current = 1;
+  view.HighlightEntry(current);
+  for (;;) {
+    // The key's code alone counts: a plain "P" or "H" acts as the cursor key of that code.
+    uint8_t code = keyboard::ReadKey();
+    if (code == 0) code = keyboard::ReadKey();
+    int next = current;
+    if (code == ' ' || code == keyboard::kDown) {
+      next = current == count ? 1 : current + 1;
+    } else if (code == keyboard::kUp) {
+      next = current == 1 ? count : current - 1;
+    } else if (code >= '1' && code <= '7') {
+      const int digit = code - '0';
+      if (digit <= count) next = digit;
+    } else if (code == keyboard::kEnter) {
+      return current;
+    }
+    if (next != current) {
+      current = next;
+      view.HighlightEntry(current);
+    }
+  }
+}
+
+ChosenEclipse MakeChosenEclipse(const EclipseEntry& entry) {
+  const ephemeris::CalendarDate date = ephemeris::JulianDayToDate(entry.instant_jd);
+  ChosenEclipse chosen;
+  chosen.year = Real(date.year);
+  chosen.month = Real(date.month);
+  chosen.day = Real(date.day);
+  chosen.hour = Real(date.hour);
+  chosen.minute = Real(date.minute);
+  chosen.u = entry.u;
+  return chosen;
+}
+
+}  // namespace shdial
