@@ -1,1 +1,638 @@
+#include "db/table/dbf_file.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "db/table/test_support.h"
+
+namespace shdial::db {
+namespace {
+
+using files::FileOp;
+
+uint16_t Le16(const std::string& bytes, std::size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1])
+                                                                     << 8);
+}
+uint32_t Le32(const std::string& bytes, std::size_t at) {
+  return Le16(bytes, at) | static_cast<uint32_t>(Le16(bytes, at + 2)) << 16;
+}
+
+FieldDesc Field(const std::string& name, char type, uint8_t length, uint8_t decimals = 0) {
+  return FieldDesc{name, type, 0, length, decimals};
+}
+
+// A dBase III file as another writer might leave it: header, descriptors, a terminator of
+// `terminator` bytes, records.
+std::string ForeignTable(const std::vector<FieldDesc>& fields,
+                         const std::vector<std::string>& records, int terminator = 1) {
+  uint16_t record_length = 1;
+  for (const FieldDesc& f : fields) record_length += f.Length;
+  const uint16_t header_length = static_cast<uint16_t>(32 + 32 * fields.size() + terminator);
+  DbfHeader h;
+  h.year = 96;
+  h.month = 7;
+  h.day = 4;
+  h.record_count = static_cast<int32_t>(records.size());
+  h.header_length = header_length;
+  h.record_length = record_length;
+  const auto raw = h.Encode();
+  std::string out(raw.begin(), raw.end());
+  for (const FieldDesc& f : fields) {
+    std::array<uint8_t, kFieldDescSize> d{};
+    EncodeFieldDesc(FieldDesc{f.Name, f.FieldType, 0xDEAD, f.Length, f.Decimals}, d);
+    out.append(d.begin(), d.end());
+  }
+  out += "\x0D";
+  if (terminator == 2) out.push_back('\0');
+  for (const std::string& r : records) out += r;
+  out += "\x1A";
+  return out;
+}
+
+class DbfFileTest : public DbTest {
+ protected:
+  // CITY.DBF with NAME C 20, VALUE N 8.2, FLAG L, BORN D, created and open.
+  std::unique_ptr<DbfFile> MakeOpenTable() {
+    auto table = DbfFile::Init("CITY");
+    for (FieldDesc f : {Field("NAME", 'C', 20), Field("VALUE", 'N', 8, 2), Field("FLAG", 'L', 1),
+                        Field("BORN", 'D', 8)}) {
+      table->AddField(f);
+    }
+    table->Create();
+    table->Open();
+    EXPECT_EQ(DbStatus, 0);
+    return table;
+  }
+  // Appends records whose NAME is "R<n>".
+  static void AppendNamed(DbfFile& table, int count) {
+    for (int i = 0; i < count; ++i) {
+      table.AppendBlank();
+      table.PutField(1, "R" + std::to_string(table.RecNo()));
+      table.WriteRecord();
+    }
+    ASSERT_EQ(DbStatus, 0);
+  }
+};
+
+TEST_F(DbfFileTest, CreatedFileLayout) {
+  auto table = DbfFile::Init("city");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->FileName(), Full("city.DBF"));
+  FieldDesc name = Field("name", 'c', 20, 3);
+  table->AddField(name);
+  EXPECT_EQ(name.Name, "NAME");
+  EXPECT_EQ(name.FieldType, 'C');
+  EXPECT_EQ(name.Decimals, 0);
+  FieldDesc born = Field("Born", 'd', 5);
+  table->AddField(born);
+  EXPECT_EQ(born.Length, 8);
+  FieldDesc value = Field("VALUE", 'N', 8, 2);
+  table->AddField(value);
+  FieldDesc dup = Field("Name", 'C', 5);
+  table->AddField(dup);
+  EXPECT_EQ(DbTakeStatus(), kDuplicateField);
+  table->Create();
+  ASSERT_EQ(DbStatus, 0);
+  FieldDesc late = Field("LATE", 'C', 5);
+  table->AddField(late);
+  EXPECT_EQ(DbTakeStatus(), kStructureFixed);
+  table->Create();
+  EXPECT_EQ(DbTakeStatus(), kStructureFixed);
+
+  const std::string bytes = Contents("city.DBF");
+  ASSERT_EQ(bytes.size(), 32u + 32 * 3 + 2 + 1);
+  const files::Date today = files::Today();
+  EXPECT_EQ(bytes[0], 0x03);
+  EXPECT_EQ(bytes[1], today.year % 100);
+  EXPECT_EQ(bytes[2], today.month);
+  EXPECT_EQ(bytes[3], today.day);
+  EXPECT_EQ(Le32(bytes, 4), 0u);
+  EXPECT_EQ(Le16(bytes, 8), 32 + 32 * 3 + 2);
+  EXPECT_EQ(Le16(bytes, 10), 1 + 20 + 8 + 8);
+  EXPECT_EQ(bytes.substr(12, 20), std::string(20, '\0'));
+  EXPECT_EQ(bytes.substr(32, 11), std::string("NAME\0\0\0\0\0\0\0", 11));
+  EXPECT_EQ(bytes.substr(64, 11), std::string("BORN\0\0\0\0\0\0\0", 11));
+  const uint32_t offsets[] = {1, 21, 29};
+  const uint8_t lengths[] = {20, 8, 8};
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t d = 32 + 32 * i;
+    EXPECT_EQ(bytes[d + 11], "CDN"[i]);
+    EXPECT_EQ(Le32(bytes, d + 12), offsets[i]);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[d + 16]), lengths[i]);
+    EXPECT_EQ(bytes[d + 17], i == 2 ? 2 : 0);
+    EXPECT_EQ(bytes.substr(d + 18, 14), std::string(14, '\0'));
+  }
+  EXPECT_EQ(bytes.substr(128, 3), std::string("\x0D\x00\x1A", 3));
+  EXPECT_FALSE(files::FileExists("city.DBT"));
+}
+
+TEST_F(DbfFileTest, MemoFieldMakesVersion83AndTheMemoFile) {
+  auto table = DbfFile::Init("NOTES.DBF");
+  FieldDesc title = Field("TITLE", 'C', 10);
+  FieldDesc text = Field("TEXT", 'M', 4, 2);
+  table->AddField(title);
+  EXPECT_FALSE(table->HasMemo());
+  table->AddField(text);
+  EXPECT_EQ(text.Length, 10);
+  EXPECT_EQ(text.Decimals, 0);
+  EXPECT_TRUE(table->HasMemo());
+  table->Create();
+  ASSERT_EQ(DbStatus, 0);
+  EXPECT_EQ(static_cast<uint8_t>(Contents("NOTES.DBF")[0]), 0x83);
+  const std::string memo = Contents("NOTES.DBT");
+  ASSERT_EQ(memo.size(), 512u);
+  EXPECT_EQ(memo.substr(0, 4), std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(memo.substr(4), std::string(508, ' '));
+
+  table->Open();
+  table->AppendBlank();
+  EXPECT_EQ(table->GetField(2), std::string(10, ' '));  // a memo field without memo
+
+  // A copy that keeps using the original's memo file makes none of its own.
+  auto copy = DbfFile::Init("COPY.DBF");
+  copy->AddField(title);
+  copy->AddField(text);
+  copy->CreateWithoutMemoFile();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(static_cast<uint8_t>(Contents("COPY.DBF")[0]), 0x83);
+  EXPECT_FALSE(files::FileExists("COPY.DBT"));
+}
+
+TEST_F(DbfFileTest, CheckFieldDescCases) {
+  struct Case {
+    FieldDesc desc;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {Field("", 'C', 10), kInvalidFieldName},
+      {Field("1A", 'C', 10), kInvalidFieldName},
+      {Field("_A", 'C', 10), kInvalidFieldName},
+      {Field("ABCDEFGHIJK", 'C', 10), kInvalidFieldName},
+      {Field("A-B", 'C', 10), kInvalidFieldName},
+      {Field("Ab", 'C', 10), kInvalidFieldName},
+      {Field("A_1", 'C', 1), 0},
+      {Field("ABCDEFGHIJ", 'C', 254), 0},
+      {Field("NAME", 'X', 10), kInvalidFieldType},
+      {Field("NAME", 'c', 10), kInvalidFieldType},
+      {Field("NAME", 'C', 0), kInvalidFieldLength},
+      {Field("NAME", 'C', 255), kInvalidFieldLength},
+      {Field("NAME", 'N', 20), kInvalidFieldLength},
+      {Field("NAME", 'N', 19, 16), kInvalidDecimals},
+      {Field("NAME", 'N', 5, 4), kInvalidDecimals},
+      {Field("NAME", 'N', 5, 3), 0},
+      {Field("NAME", 'N', 1), 0},
+      {Field("NAME", 'N', 17, 15), 0},
+      {Field("NAME", 'N', 16, 15), kInvalidDecimals},
+      {Field("NAME", 'D', 5), kInvalidFieldLength},
+      {Field("NAME", 'D', 8), 0},
+      {Field("NAME", 'L', 2), kInvalidFieldLength},
+      {Field("NAME", 'M', 9), kInvalidFieldLength},
+      {Field("NAME", 'M', 10), 0},
+  };
+  auto table = DbfFile::Init("T");
+  for (const Case& c : cases) {
+    table->CheckFieldDesc(c.desc);
+    EXPECT_EQ(DbTakeStatus(), c.code) << c.desc.Name << " " << c.desc.FieldType << " "
+                                      << int{c.desc.Length} << "." << int{c.desc.Decimals};
+  }
+}
+
+TEST_F(DbfFileTest, AddFieldRefusals) {
+  auto table = DbfFile::Init("T");
+  const std::pair<FieldDesc, uint16_t> cases[] = {
+      {Field("N", 'N', 5, 4), kInvalidDecimals},
+      {Field("N", 'N', 20), kInvalidFieldLength},
+      {Field("C", 'C', 255), kInvalidFieldLength},
+      {Field("9", 'C', 5), kInvalidFieldName},
+  };
+  for (auto [desc, code] : cases) {
+    table->AddField(desc);
+    EXPECT_EQ(DbTakeStatus(), code) << desc.Name;
+  }
+  EXPECT_EQ(table->FieldCount(), 0);
+  table->Create();
+  EXPECT_EQ(DbTakeStatus(), kNoFields);
+  EXPECT_FALSE(files::FileExists("T.DBF"));
+
+  // The 16-bit record length cannot overflow.
+  for (int i = 0; i < 259; ++i) {
+    FieldDesc f = Field("F" + std::to_string(i), 'C', 254);
+    table->AddField(f);
+  }
+  EXPECT_EQ(DbTakeStatus(), kInvalidFieldLength);
+  EXPECT_EQ(table->FieldCount(), 258);
+  EXPECT_EQ(table->RecordLength(), 1 + 258 * 254);
+}
+
+TEST_F(DbfFileTest, RecordsAndFields) {
+  auto table = MakeOpenTable();
+  EXPECT_EQ(table->RecNo(), 0);
+  EXPECT_EQ(table->GetField(1), "");
+  EXPECT_EQ(DbTakeStatus(), kNoCurrentRecord);
+  table->AppendBlank();
+  EXPECT_EQ(table->RecordCount(), 1);
+  EXPECT_EQ(table->RecNo(), 1);
+  const std::string record_one = Contents("CITY.DBF").substr(table->HeaderLength());
+  EXPECT_EQ(record_one, std::string(table->RecordLength(), ' ') + "\x1A");
+
+  table->PutField(1, "Tarnwiesen");
+  table->PutField(2, "3.5");
+  table->PutField(3, "t");
+  table->PutField(4, "1996 7 4");
+  EXPECT_TRUE(table->IsModified());
+  table->PutField(1, std::string(21, 'x'));
+  EXPECT_EQ(DbTakeStatus(), kInvalidValue);
+  table->PutField(5, "x");
+  EXPECT_EQ(DbTakeStatus(), kFieldOutOfRange);
+  table->PutField(0, "x");
+  EXPECT_EQ(DbTakeStatus(), kFieldOutOfRange);
+  EXPECT_EQ(table->GetField(1), "Tarnwiesen          ");  // exactly the field length
+  EXPECT_EQ(table->GetField(2), "    3.50");
+  EXPECT_EQ(table->GetField(3), "T");
+  EXPECT_EQ(table->GetField(4), "19960704");
+  table->WriteRecord();
+  EXPECT_FALSE(table->IsModified());
+  AppendNamed(*table, 5);
+  table->Close();
+  EXPECT_EQ(DbStatus, 0);
+
+  auto again = DbfFile::InitOpen("CITY.DBF");
+  ASSERT_NE(again, nullptr);
+  again->Open();
+  EXPECT_EQ(again->RecordCount(), 6);
+  again->GoTo(1);
+  EXPECT_EQ(again->GetField(2), "    3.50");
+  EXPECT_EQ(again->GetField(4), "19960704");
+  again->GoTo(6);
+  EXPECT_EQ(again->GetField(1), "R6                  ");
+  int16_t y, m, d;
+  again->GetDate(y, m, d);
+  EXPECT_EQ(y, files::Today().year % 100);
+  EXPECT_EQ(DbStatus, 0);
+}
+
+TEST_F(DbfFileTest, GoToAndTheBuffer) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 6);
+  table->GoTo(0);
+  EXPECT_EQ(DbTakeStatus(), kRecordOutOfRange);
+  table->GoTo(7);
+  EXPECT_EQ(DbTakeStatus(), kRecordOutOfRange);
+
+  // The current record without changes is not read again.
+  table->GoTo(5);
+  files::FailOperation(FileOp::kRead, 100);
+  table->GoTo(5);
+  EXPECT_EQ(DbStatus, 0);
+  files::ClearFaults();
+
+  // A changed buffer is read again, so the change is lost.
+  table->PutField(1, "CHANGED");
+  EXPECT_EQ(table->ReadFieldAt(5, 1), "R5                  ");  // stored, not changed
+  table->GoTo(5);
+  EXPECT_EQ(table->GetField(1), "R5                  ");
+  EXPECT_FALSE(table->IsModified());
+
+  table->Delete();
+  EXPECT_TRUE(table->IsDeleted());
+  EXPECT_EQ(table->ReadFieldAt(5, 0), " ");
+  table->WriteRecord();
+  EXPECT_EQ(table->ReadFieldAt(5, 0), "*");
+  table->Undelete();
+  table->WriteRecord();
+  EXPECT_FALSE(table->IsDeleted());
+
+  table->NewRecord();
+  EXPECT_EQ(table->RecNo(), 7);
+  table->PutField(1, "SEARCH");
+  EXPECT_EQ(table->ReadFieldAt(7, 1), "SEARCH              ");  // only in the buffer
+  table->WriteRecord();  // a record from NewRecord has no place on disk
+  EXPECT_EQ(DbTakeStatus(), kRecordOutOfRange);
+  EXPECT_EQ(table->RecordCount(), 6);
+  table->GoTo(2);
+  EXPECT_EQ(table->ReadFieldAt(7, 1), "");
+  EXPECT_EQ(DbTakeStatus(), kRecordOutOfRange);
+  EXPECT_EQ(table->ReadFieldAt(2, 5), "");
+  EXPECT_EQ(DbTakeStatus(), kFieldOutOfRange);
+
+  // A change followed by Close is lost too.
+  table->PutField(1, "LOST");
+  table->Close();
+  table->Open();
+  table->GoTo(2);
+  EXPECT_EQ(table->GetField(1), "R2                  ");
+}
+
+TEST_F(DbfFileTest, WriteFieldAtWritesOneFieldOfTheStoredRecord) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 3);
+  table->GoTo(2);
+  table->PutField(3, "T");
+  table->WriteFieldAt(1, "DIRECT");
+  EXPECT_EQ(DbTakeStatus(), kInvalidValue);  // not the field's length
+  table->WriteFieldAt(1, "DIRECT              ");
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_TRUE(table->IsModified());  // as it was
+  EXPECT_EQ(table->GetField(1), "DIRECT              ");
+  const std::string bytes = Contents("CITY.DBF");
+  const std::size_t record_two = table->HeaderLength() + table->RecordLength();
+  EXPECT_EQ(bytes.substr(record_two, 21), " DIRECT              ");
+  EXPECT_EQ(bytes[record_two + 29], ' ');  // the flag change stayed in the buffer
+}
+
+TEST_F(DbfFileTest, RecordThreeOfTwoFortyByteFieldsStartsAt180) {
+  auto table = DbfFile::Init("T");
+  FieldDesc a = Field("A", 'C', 20), b = Field("B", 'C', 20);
+  table->AddField(a);
+  table->AddField(b);
+  table->Create();
+  table->Open();
+  EXPECT_EQ(table->HeaderLength(), 98);
+  EXPECT_EQ(table->RecordLength(), 41);
+  for (const char* v : {"ONE", "TWO", "THREE"}) {
+    table->AppendBlank();
+    table->PutField(1, v);
+    table->PutField(2, "x");
+    table->WriteRecord();
+  }
+  table->Close();
+  const std::string bytes = Contents("T.DBF");
+  ASSERT_EQ(bytes.size(), 98u + 3 * 41 + 1);
+  EXPECT_EQ(bytes.substr(180, 41), " THREE" + std::string(15, ' ') + "x" + std::string(19, ' '));
+  EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST_F(DbfFileTest, ZapLeavesTheHeaderAndTheMark) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 4);
+  table->Zap();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(table->RecordCount(), 0);
+  EXPECT_EQ(table->RecNo(), 0);
+  const std::string bytes = Contents("CITY.DBF");
+  EXPECT_EQ(bytes.size(), table->HeaderLength() + 1u);
+  EXPECT_EQ(bytes.back(), '\x1A');
+  EXPECT_EQ(Le32(bytes, 4), 0u);
+}
+
+TEST_F(DbfFileTest, ForeignFilesWithEitherTerminatorOpen) {
+  const std::vector<FieldDesc> fields = {Field("CITY", 'C', 6), Field("POP", 'N', 5, 1)};
+  for (int terminator : {1, 2}) {
+    Put("F.DBF", ForeignTable(fields, {" Basel  12.5", "*Bern    3.0"}, terminator));
+    auto table = DbfFile::InitOpen("F");
+    ASSERT_NE(table, nullptr) << terminator;
+    EXPECT_EQ(table->FieldCount(), 2);
+    EXPECT_EQ(table->HeaderLength(), 32 + 64 + terminator);
+    table->Open();
+    table->GoTo(2);
+    EXPECT_TRUE(table->IsDeleted());
+    EXPECT_EQ(table->GetField(1), "Bern  ");
+    EXPECT_EQ(table->GetField(2), "  3.0");
+    FieldDesc pop;
+    table->GetFieldDesc(2, pop);
+    EXPECT_EQ(pop.Offset, 7u);  // computed, not the stored 0xDEAD
+    int16_t y, m, d;
+    table->GetDate(y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 960704);
+    EXPECT_EQ(DbStatus, 0);
+  }
+}
+
+TEST_F(DbfFileTest, DamagedFilesAreRefusedWith303) {
+  const std::vector<FieldDesc> fields = {Field("CITY", 'C', 6), Field("POP", 'N', 5, 1)};
+  const std::string good = ForeignTable(fields, {" Basel  12.5"}, 2);
+  auto with = [&](std::size_t at, std::initializer_list<uint8_t> bytes) {
+    std::string damaged = good;
+    std::size_t i = at;
+    for (uint8_t b : bytes) damaged[i++] = static_cast<char>(b);
+    return damaged;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"short", good.substr(0, 31)},
+      {"version 04", with(0, {0x04})},
+      {"version 30", with(0, {0x30})},
+      {"header past the end", with(8, {0xFF, 0x00})},
+      {"header shorter than 32", with(8, {0x10, 0x00})},
+      {"lower-case name", with(32, {'c'})},
+      {"type", with(43, {'X'})},
+      {"record length below the fields", with(10, {11, 0})},
+      {"record length 0", with(10, {0, 0})},
+      {"negative record count", with(4, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"records beyond 4 GiB", with(4, {0x00, 0x00, 0x00, 0x40})},
+  };
+  for (const auto& [label, bytes] : cases) {
+    Put("D.DBF", bytes);
+    EXPECT_EQ(DbfFile::InitOpen("D.DBF"), nullptr) << label;
+    EXPECT_EQ(DbTakeStatus(), kInvalidTable) << label;
+    EXPECT_EQ(DbTakeErrorFile(), "") << label;
+    EXPECT_EQ(files::IoResult(), 0) << label;
+  }
+  // A record length larger than the fields need is what some writers leave: accepted.
+  Put("D.DBF", with(10, {13, 0}));
+  EXPECT_NE(DbfFile::InitOpen("D.DBF"), nullptr);
+
+  EXPECT_EQ(DbfFile::InitOpen("MISSING"), nullptr);
+  EXPECT_EQ(DbTakeStatus(), kFileNotFound);
+  EXPECT_EQ(DbTakeErrorFile(), Full("MISSING.DBF"));
+}
+
+TEST_F(DbfFileTest, OpenBeforeCreateIs311) {
+  Put("OLD.DBF", "whatever");
+  auto table = DbfFile::Init("OLD");
+  FieldDesc f = Field("A", 'C', 1);
+  table->AddField(f);
+  table->Open();
+  EXPECT_EQ(DbTakeStatus(), kNotCreated);
+}
+
+TEST_F(DbfFileTest, FailedAppendBlankRestoresCountRecordAndBuffer) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 2);
+  table->GoTo(1);
+  for (int failing_write : {1, 2, 3}) {  // the record, the end mark, the header
+    files::FailNthWrite(failing_write);
+    table->AppendBlank();
+    EXPECT_EQ(DbTakeStatus(), kShortWrite) << failing_write;
+    EXPECT_EQ(DbTakeErrorFile(), Full("CITY.DBF"));
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_EQ(table->RecNo(), 1);
+    EXPECT_EQ(table->GetField(1), "R1                  ");
+  }
+  table->AppendBlank();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(table->RecordCount(), 3);
+}
+
+TEST_F(DbfFileTest, FailedReadLeavesTheCurrentRecord) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 3);
+  table->GoTo(2);
+  files::FailOperation(FileOp::kRead, 100);
+  table->GoTo(3);
+  EXPECT_EQ(DbTakeStatus(), kReadPastEnd);
+  EXPECT_EQ(DbTakeErrorFile(), Full("CITY.DBF"));
+  EXPECT_EQ(table->RecNo(), 2);
+  EXPECT_EQ(table->GetField(1), "R2                  ");
+  EXPECT_EQ(table->ReadFieldAt(3, 1), "");
+  EXPECT_EQ(DbTakeStatus(), kReadPastEnd);
+
+  // A table cut short by another program: the read past the end fails, nothing else.
+  files::ClearFaults();
+  table->Close();
+  std::filesystem::resize_file("CITY.DBF", table->HeaderLength() + table->RecordLength() + 5);
+  table->Open();
+  table->GoTo(2);
+  EXPECT_EQ(DbTakeStatus(), kReadPastEnd);
+  EXPECT_EQ(table->RecNo(), 0);
+}
+
+TEST_F(DbfFileTest, FailedHeaderWriteOfWriteRecordSurfacesAt300) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 1);
+  table->PutField(1, "NEW");
+  files::FailNthWrite(2);  // the record goes through, the header does not
+  table->WriteRecord();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_FALSE(table->IsModified());
+  table->GoTo(1);
+  EXPECT_EQ(DbStatus, kIoPending);
+  EXPECT_EQ(DbTakeStatus(), kIoPending);
+  EXPECT_EQ(files::IoResult(), kShortWrite);
+  EXPECT_EQ(table->ReadFieldAt(1, 1), "NEW                 ");
+}
+
+TEST_F(DbfFileTest, FailedRecordWriteKeepsTheChange) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 1);
+  table->PutField(1, "NEW");
+  files::FailNthWrite(1);
+  table->WriteRecord();
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  EXPECT_EQ(DbTakeErrorFile(), Full("CITY.DBF"));
+  EXPECT_TRUE(table->IsModified());
+  table->WriteRecord();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(table->ReadFieldAt(1, 1), "NEW                 ");
+}
+
+TEST_F(DbfFileTest, FailedCreateLeavesNoFile) {
+  for (int failing_write : {1, 2, 4}) {
+    auto table = DbfFile::Init("NEW");
+    FieldDesc a = Field("A", 'C', 5), b = Field("B", 'N', 5);
+    table->AddField(a);
+    table->AddField(b);
+    files::FailNthWrite(failing_write);
+    table->Create();
+    EXPECT_EQ(DbTakeStatus(), kShortWrite) << failing_write;
+    EXPECT_EQ(DbTakeErrorFile(), Full("NEW.DBF"));
+    EXPECT_FALSE(files::FileExists("NEW.DBF")) << failing_write;
+    table->Create();  // the structure is not fixed: another try may follow
+    EXPECT_EQ(DbStatus, 0);
+    std::filesystem::remove("NEW.DBF");
+  }
+  files::FailOperation(FileOp::kCreate, 5);
+  auto table = DbfFile::Init("NEW");
+  FieldDesc a = Field("A", 'C', 5);
+  table->AddField(a);
+  table->Create();
+  EXPECT_EQ(DbTakeStatus(), kAccessDenied);
+  EXPECT_EQ(DbTakeErrorFile(), Full("NEW.DBF"));
+}
+
+TEST_F(DbfFileTest, FailedMemoFileIsErasedAndNamed) {
+  auto table = DbfFile::Init("NOTES");
+  FieldDesc a = Field("A", 'C', 5), m = Field("M", 'M', 10);
+  table->AddField(a);
+  table->AddField(m);
+  files::FailNthWrite(6);  // header, 2 descriptors, terminator, end mark; then the memo block
+  table->Create();
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  EXPECT_EQ(DbTakeErrorFile(), Full("NOTES.DBT"));
+  EXPECT_FALSE(files::FileExists("NOTES.DBT"));
+  EXPECT_TRUE(files::FileExists("NOTES.DBF"));
+}
+
+TEST_F(DbfFileTest, MemoryTests) {
+  auto table = DbfFile::Init("T");
+  FieldDesc a = Field("A", 'C', 100);
+  heap::SetBudget(31);
+  table->AddField(a);
+  EXPECT_EQ(DbTakeStatus(), kOutOfMemory);
+  EXPECT_EQ(table->FieldCount(), 0);
+  heap::ResetBudget();
+  table->AddField(a);
+  table->Create();
+  heap::SetBudget(128 + 100);  // the file control block, but not the 101-byte record buffer
+  table->Open();
+  EXPECT_EQ(DbTakeStatus(), kOutOfMemory);
+  heap::ResetBudget();
+  table->Close();
+  table->Open();
+  EXPECT_EQ(DbStatus, 0);
+  table->AppendBlank();
+  EXPECT_EQ(DbStatus, 0);
+
+  table.reset();
+  heap::SetBudget(Full("T.DBF").size() + 1 + 31);  // the name, but not one descriptor
+  EXPECT_EQ(DbfFile::InitOpen("T"), nullptr);
+  EXPECT_EQ(DbTakeStatus(), kOutOfMemory);
+}
+
+TEST_F(DbfFileTest, PendingIoResultStopsEveryOperation) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 2);
+  table->GoTo(1);
+  files::UntypedFile missing;
+  missing.Assign("NONE");
+  missing.Reset(1, files::IoCheck::kOff);
+  table->GoTo(2);
+  EXPECT_EQ(DbStatus, kIoPending);
+  EXPECT_EQ(table->RecNo(), 1);
+  DbStatus = 0;
+  table->PutField(1, "X");
+  EXPECT_EQ(DbStatus, kIoPending);
+  EXPECT_EQ(table->GetField(1), "");
+  EXPECT_FALSE(table->IsModified());
+  // GetFieldDesc makes no entry test but reports the status in an emptied descriptor.
+  FieldDesc desc = Field("KEEP", 'C', 3);
+  desc.Offset = 77;
+  table->GetFieldDesc(1, desc);
+  EXPECT_EQ(desc, (FieldDesc{"", ' ', 77, 0, 0}));
+  EXPECT_EQ(DbTakeStatus(), kIoPending);
+  files::IoResult();
+  table->GetFieldDesc(3, desc);
+  EXPECT_EQ(desc, (FieldDesc{"FLAG", 'L', 29, 1, 0}));
+  table->GetFieldDesc(5, desc);
+  EXPECT_EQ(DbTakeStatus(), kFieldOutOfRange);
+  EXPECT_EQ(desc.Name, "");
+}
+
+TEST_F(DbfFileTest, OperationsOnAClosedTableAre103) {
+  auto table = MakeOpenTable();
+  table->Close();
+  table->AppendBlank();
+  EXPECT_EQ(DbTakeStatus(), kNotOpen);
+  EXPECT_EQ(DbTakeErrorFile(), Full("CITY.DBF"));
+  EXPECT_FALSE(table->IsDeleted());
+}
+
+TEST_F(DbfFileTest, TakeOverDescribesTheOtherFile) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 2);
+  auto other = DbfFile::Init("OTHER");
+  FieldDesc a = Field("ONLY", 'C', 3);
+  other->AddField(a);
+  other->Create();
+  table->TakeOver(*other);
+  EXPECT_EQ(table->FileName(), Full("OTHER.DBF"));
+  EXPECT_EQ(table->FieldCount(), 1);
+  EXPECT_FALSE(table->IsOpen());
+  table->Open();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(table->RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace shdial::db
