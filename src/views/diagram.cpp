@@ -1,0 +1,94 @@
+#include "views/diagram.h"
+
+#include <array>
+
+#include "platform/graphics.h"
+
+namespace shdial {
+namespace {
+
+using graphics::Point;
+
+void FillRectangle(int x1, int y1, int x2, int y2) {
+  const std::array<Point, 4> corners = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
+  graphics::FillPoly(corners);
+}
+
+void FillShadow(const DiagramGeometry& g, Real radius, int colour) {
+  graphics::SetColor(colour);
+  graphics::SetFillStyle(graphics::kSolidFill, colour);
+  const EllipseRadii r = ShadowEllipse(radius);
+  graphics::FillEllipse(g.size.cx, g.size.cy, r.x, r.y);
+}
+
+// Highest colour whose index plus the Moon's shift still names a colour of the Moon or of the
+// panels; above it lie the white and bright colours of lines and texts.
+constexpr int kHighestShiftedColour = 11;
+
+}  // namespace
+
+void DrawSky(bool big_picture) {
+  graphics::SetColor(kWhite);
+  graphics::SetFillStyle(graphics::kSolidFill, kSkyColour);
+  if (big_picture) {
+    FillRectangle(0, 0, 639, 349);
+  } else {
+    FillRectangle(0, 0, 500, 280);
+  }
+}
+
+void DrawShadows(const DiagramGeometry& g) {
+  FillShadow(g, g.penumbra_radius, kPenumbraColour);
+  FillShadow(g, g.umbra_radius, kUmbraColour);
+}
+
+void DrawMoonDisc(const DiagramGeometry& g) {
+  const MoonDiscMask& mask = MoonDiscMask::ForCell(g.size.cell);
+  for (int i = 1; i <= mask.cell(); ++i) {
+    for (int j = 1; j <= mask.cell(); ++j) {
+      if (!mask.IsSet(i, j)) continue;
+      const int x = g.moon_x0 + i;
+      const int y = g.moon_y0 + j;
+      const int colour = graphics::GetPixel(x, y);
+      if (colour <= kHighestShiftedColour) graphics::PutPixel(x, y, colour + kMoonColourShift);
+    }
+  }
+}
+
+void DrawBorderLines() {
+  graphics::SetColor(kWhite);
+  graphics::Line(0, 0, 0, 349);
+  graphics::Line(0, 0, 639, 0);
+}
+
+void DrawInfoOverlay(const DiagramGeometry& g) {
+  using graphics::Line;
+  using graphics::OutTextXY;
+  const int cy = g.size.cy;
+  graphics::SetColor(kOverlayColour);
+  Line(20, cy, 462, cy);
+  OutTextXY(400, cy + 8, "Ecliptic");
+  // Half a degree: 60 pixels at 120 pixels per degree.
+  Line(400, 250, 460, 250);
+  Line(400, 255, 400, 245);
+  Line(460, 255, 460, 245);
+  OutTextXY(422, 255, "30'");
+  // Pointer to the azimuth and altitude of the bottom panel.
+  graphics::Ellipse(495, 325, 0, 360, 60, 21);
+  Line(450, 312, 250, 265);
+  Line(250, 255, 250, 275);
+  // Pointer to the UTC time of the right panel.
+  graphics::Ellipse(542, 266, 0, 360, 63, 8);
+  Line(450, 230, 490, 262);
+  OutTextXY(362, 220, "Greenwichtime");
+  OutTextXY(195, 160, "   Umbra");
+  OutTextXY(195, 60, "  Penumbra");
+  OutTextXY(static_cast<int>(Round(static_cast<Real>(g.moon_x0) + 15_r)),
+            static_cast<int>(Round(static_cast<Real>(g.moon_y0) + 27_r)), "Mond");
+  OutTextXY(60, 255, "  0\xF8 South   90\xF8 West");
+  OutTextXY(60, 267, "180\xF8 North  270\xF8 East");
+  OutTextXY(80, 286, "Horizon");
+  graphics::SetColor(kWhite);
+}
+
+}  // namespace shdial

@@ -1,0 +1,35 @@
+// Drawing the eclipse diagram on the active graphics page: the sky, the Earth's penumbra and
+// umbra as concentric filled ellipses, the Moon's disc and the info overlay.
+#pragma once
+
+#include "views/diagram_geometry.h"
+
+namespace shdial {
+
+// Palette indices of the view (the palette itself is set by the shell).
+inline constexpr int kSkyColour = 1;
+inline constexpr int kPenumbraColour = 2;
+inline constexpr int kUmbraColour = 3;
+inline constexpr int kPanelColour = 4;
+// The Moon's disc adds this to the colour it covers: sky 1, penumbra 2, umbra 3 become the
+// Moon's colours 5, 6 and 7.
+inline constexpr int kMoonColourShift = 4;
+inline constexpr int kStripColour = 9;
+inline constexpr int kOverlayColour = 10;
+inline constexpr int kHighlightColour = 14;
+inline constexpr int kWhite = 15;
+
+// The sky: (0,0)-(500,280) in the normal view, the whole page in the big picture, outlined white.
+void DrawSky(bool big_picture);
+// Penumbra, then umbra, around the size's centre.
+void DrawShadows(const DiagramGeometry& g);
+// Reads every pixel under the disc and writes it back with its colour plus 4. Pixels of colour 12
+// and above (white lines and texts) keep their colour: they stay readable across the disc, and
+// their index plus 4 would lie beyond the sixteen colours.
+void DrawMoonDisc(const DiagramGeometry& g);
+// The two white lines along the page's left and top edges.
+void DrawBorderLines();
+// Normal view only: ecliptic, half-degree scale bar, pointers to the panels and their texts.
+void DrawInfoOverlay(const DiagramGeometry& g);
+
+}  // namespace shdial

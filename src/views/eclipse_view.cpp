@@ -1,0 +1,265 @@
+#include "views/eclipse_view.h"
+
+#include <array>
+#include <string>
+
+#include "ephemeris/engine.h"
+#include "ephemeris/state.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "views/diagram.h"
+#include "views/sky_panel.h"
+#include "views/view.h"
+#include "views/world_map.h"
+
+namespace shdial {
+namespace {
+
+using ephemeris::kMoon;
+using ephemeris::kSun;
+using graphics::OutTextXY;
+using graphics::Point;
+
+// Key codes of the view. Plain characters with the same codes act alike (";" is F1, "A" F7).
+constexpr uint8_t kKeyF1 = 59;
+constexpr uint8_t kKeyF4 = 62;
+constexpr uint8_t kKeyAnimate = 63;     // F5
+constexpr uint8_t kKeyChangeCity = 64;  // F6
+constexpr uint8_t kKeyBigPicture = 65;  // F7
+constexpr uint8_t kKeyInfo = 66;        // F8
+constexpr uint8_t kKeyChangeYear = 67;  // F9
+constexpr uint8_t kKeyWorldMap = 68;    // F10
+constexpr uint8_t kKeyForward = 75;     // cursor left: the Moon moves left as time goes on
+constexpr uint8_t kKeyBackward = 77;    // cursor right
+constexpr uint8_t kKeyEscape = 27;
+
+constexpr std::array<int, 4> kStepChoices = {1, 5, 20, 60};  // F1..F4, minutes
+constexpr std::array<const char*, 4> kIntervalLines = {"F1 :  1 min.", "F2 :  5 min.",
+                                                       "F3 : 20 min.", "F4 : 60 min."};
+
+constexpr int32_t kAnimationStart = -200;  // minutes from greatest eclipse
+constexpr int32_t kAnimationEnd = 200;
+
+// The views' own label for body 3 in the coordinate rows.
+constexpr char kSunLabel[] = "Sun  ";
+
+void FillPanel(int x1, int y1, int x2, int y2) {
+  const std::array<Point, 4> corners = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
+  graphics::FillPoly(corners);
+}
+
+void DrawStripMark(Real azimuth, Real altitude, bool info, const char* letter, int letter_dx,
+                   int colour) {
+  const StripMark m = HorizonStripMark(azimuth, altitude);
+  if (info) {
+    graphics::SetColor(kStripColour);
+    OutTextXY(m.x - letter_dx, m.y + 4, letter);
+  }
+  graphics::PutPixel(m.x, m.y, colour);
+  graphics::PutPixel(m.x + 1, m.y, colour);
+  graphics::PutPixel(m.x, m.y + 1, colour);
+  graphics::PutPixel(m.x + 1, m.y + 1, colour);
+}
+
+int16_t WholeValue(Real value) { return static_cast<int16_t>(Trunc(value)); }
+
+}  // namespace
+
+bool RunView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state) {
+  return EclipseView(site, eclipse, state).Run();
+}
+
+bool EclipseView::Run() {
+  state_.info = false;
+  RedrawView();
+  DrawIntervalMenu();
+  for (;;) {
+    uint8_t code = keyboard::ReadKey();
+    if (code == 0) code = keyboard::ReadKey();
+    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - ('a' - 'A'));
+    switch (HandleKey(code)) {
+      case Outcome::kStay:
+        break;
+      case Outcome::kChangeYear:
+        return true;
+      case Outcome::kEnd:
+        return false;
+    }
+  }
+}
+
+EclipseView::Outcome EclipseView::HandleKey(uint8_t code) {
+  switch (code) {
+    case kKeyAnimate:
+      Animate();
+      break;
+    case kKeyChangeCity:
+      // The Location manager is not part of this program yet.
+      break;
+    case kKeyBigPicture:
+      state_.big_picture = !state_.big_picture;
+      RedrawView();
+      break;
+    case kKeyInfo:
+      if (!state_.big_picture) {
+        state_.info = !state_.info;
+        RedrawView();
+      }
+      break;
+    case kKeyChangeYear:
+      return Outcome::kChangeYear;
+    case kKeyWorldMap:
+      if (!state_.big_picture) {
+        // The key that ends the map stays waiting: the loop takes it as its next command.
+        ShowWorldMapScreen(site_);
+        RedrawView();
+      }
+      break;
+    case kKeyForward:
+      StepForward();
+      break;
+    case kKeyBackward:
+      StepBackward();
+      break;
+    case kKeyEscape:
+      return Outcome::kEnd;
+    default:
+      if (code >= kKeyF1 && code <= kKeyF4) {
+        state_.step_minutes = static_cast<Real>(kStepChoices[code - kKeyF1]);
+      }
+      break;
+  }
+  if (code >= kKeyF1 && code <= kKeyAnimate && !state_.big_picture) DrawIntervalMenu();
+  return Outcome::kStay;
+}
+
+bool EclipseView::CanStep(bool forward) const { return CanStepWithin(geometry_, forward); }
+
+void EclipseView::StepForward() {
+  if (!CanStep(true)) return;
+  state_.offset_minutes = Trunc(static_cast<Real>(state_.offset_minutes) + state_.step_minutes);
+  RedrawView();
+}
+
+void EclipseView::StepBackward() {
+  if (!CanStep(false)) return;
+  state_.offset_minutes = Trunc(static_cast<Real>(state_.offset_minutes) - state_.step_minutes);
+  RedrawView();
+}
+
+void EclipseView::Animate() {
+  state_.offset_minutes = kAnimationStart;
+  do {
+    state_.offset_minutes = Trunc(static_cast<Real>(state_.offset_minutes) + state_.step_minutes);
+    RedrawView();
+  } while (state_.offset_minutes < kAnimationEnd && !keyboard::KeyPressed());
+}
+
+void EclipseView::RedrawView() {
+  ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
+  // Local civil time: the engine carries minutes beyond 0..59 into hours and days, and takes the
+  // zone off again for Universal Time.
+  const Real minute =
+      eclipse_.minute + static_cast<Real>(state_.offset_minutes) + site_.zone_hours * 60_r;
+  ephemeris::ComputeInstant(eph, WholeValue(eclipse_.year), WholeValue(eclipse_.month),
+                            WholeValue(eclipse_.day), WholeValue(eclipse_.hour),
+                            static_cast<int16_t>(Trunc(minute)), 0_r, site_.longitude_deg,
+                            site_.latitude_deg, 0_r, site_.zone_hours);
+  geometry_ = ComputeDiagramGeometry(state_.big_picture ? kBigPicture : kNormalView,
+                                     eph.Geo.Longitude[kSun], eph.Geo.Longitude[kMoon],
+                                     eph.Geo.Latitude[kMoon], eclipse_.u);
+  state_.page = 1 - state_.page;
+  graphics::SetActivePage(state_.page);
+  graphics::ClearDevice();
+  DrawView();
+  graphics::SetVisualPage(state_.page);
+}
+
+void EclipseView::DrawView() {
+  const ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
+  DrawSky(state_.big_picture);
+  if (state_.big_picture) {
+    graphics::SetColor(kWhite);
+    OutTextXY(10, 313, eph.Instant.LocalLongDateText);
+    OutTextXY(10, 325, eph.Instant.LocalTimeText.substr(0, 5));
+    OutTextXY(450, 325, "ESC Exit    F7 Return");
+  }
+  DrawShadows(geometry_);
+  DrawMoonDisc(geometry_);
+  DrawBorderLines();
+  if (state_.big_picture) return;
+  DrawPanels();
+}
+
+void EclipseView::DrawPanels() {
+  ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
+  graphics::SetColor(kWhite);
+  graphics::SetFillStyle(graphics::kSolidFill, kPanelColour);
+  FillPanel(0, 280, 639, 349);
+  FillPanel(480, 0, 639, 210);
+  FillPanel(480, 210, 639, 280);
+
+  graphics::SetColor(kStripColour);
+  graphics::Line(30, 315, 175, 315);
+  graphics::Line(30, 290, 30, 340);
+  OutTextXY(8, 290, "90");
+  OutTextXY(8, 312, " 0");
+  OutTextXY(8, 334, "90");
+  OutTextXY(62, 318, "E");
+  OutTextXY(98, 318, "S");
+  OutTextXY(134, 318, "W");
+  OutTextXY(170, 318, "N");
+  const ephemeris::HorizontalBlock& h = eph.Horizontal;
+  DrawStripMark(h.Azimuth[kSun], h.Altitude[kSun], state_.info, "S", 3, kHighlightColour);
+  DrawStripMark(h.Azimuth[kMoon], h.Altitude[kMoon], state_.info, "M", 2, kWhite);
+
+  // The rows turn yellow while the Moon is above the horizon.
+  graphics::SetColor(h.Altitude[kMoon] > 0_r ? kHighlightColour : kWhite);
+  eph.BodyNames[kSun] = kSunLabel;
+  OutTextXY(190, 295, "       Rektasz.    Deklination");
+  OutTextXY(185, 312, CoordinateRow(eph, kSun, eph.BodyNames[kSun] + " "));
+  OutTextXY(185, 330, CoordinateRow(eph, kMoon, eph.BodyNames[kMoon] + "  "));
+  OutTextXY(450, 295, "  Azimuth    Altitude");
+  OutTextXY(450, 312, HorizonRow(eph, kSun));
+  OutTextXY(450, 330, HorizonRow(eph, kMoon));
+
+  graphics::SetColor(kWhite);
+  OutTextXY(580, 140, state_.info ? "OFF" : "ON");
+  if (state_.info) DrawInfoOverlay(geometry_);
+  graphics::SetColor(kWhite);
+  DrawIntervalMenu();
+
+  graphics::SetColor(kWhite);
+  OutTextXY(492, 10, "Functions :");
+  OutTextXY(492, 30, "Interval :");
+  OutTextXY(190, 12, "SHADOWDIAL");
+  OutTextXY(492, 104, "F5 : Animation");
+  OutTextXY(492, 116, "F6 : Change City");
+  OutTextXY(492, 128, "F7 : Big Picture");
+  OutTextXY(492, 140, "F8 : Info ");
+  OutTextXY(492, 152, "F9 : Change Year");
+  OutTextXY(488, 164, "F10");
+  OutTextXY(516, 164, ": World Map");
+  OutTextXY(488, 179, "ESC");
+  OutTextXY(516, 179, ": Exit");
+  OutTextXY(494, 195, "<-  move  ->");
+  OutTextXY(492, 221, site_.place_name);
+  OutTextXY(492, 235, eph.Instant.LocalLongDateText);
+  OutTextXY(492, 249, eph.Instant.LocalTimeText.substr(0, 8) + "  Local");
+  OutTextXY(492, 263, eph.Instant.UtTimeText.substr(0, 8) + "  UTC");
+}
+
+void EclipseView::DrawIntervalMenu() {
+  graphics::SetColor(kWhite);
+  for (int k = 0; k < static_cast<int>(kIntervalLines.size()); ++k) {
+    OutTextXY(492, 50 + 12 * k, kIntervalLines[k]);
+  }
+  const int32_t step = Round(state_.step_minutes);
+  graphics::SetColor(kHighlightColour);
+  for (int k = 0; k < static_cast<int>(kStepChoices.size()); ++k) {
+    if (kStepChoices[k] == step) OutTextXY(492, 50 + 12 * k, kIntervalLines[k]);
+  }
+  graphics::SetColor(kWhite);
+}
+
+}  // namespace shdial

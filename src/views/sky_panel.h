@@ -1,0 +1,28 @@
+// The texts and marks of the view's sky panels: right ascension and declination, azimuth and
+// altitude of a body, and its place on the horizon strip.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ephemeris/state.h"
+#include "platform/real.h"
+
+namespace shdial {
+
+// "Sun   " + " 15h 33m 28s -19° 10'24\"" (CP437 degree sign): label, then right ascension and
+// declination of `body` with the declination's sign.
+std::string CoordinateRow(const ephemeris::EphemerisState& state, int body, std::string_view label);
+// "299° 45'43\"   0° 35'17\" ": azimuth (from the south through west) and signed altitude.
+std::string HorizonRow(const ephemeris::EphemerisState& state, int body);
+
+struct StripMark {
+  int x = 0;
+  int y = 0;
+};
+// Where a body stands on the horizon strip. The strip's letters E, S, W, N stand a quarter, a
+// half, three quarters and the whole way along, as for an azimuth counted from the north, so the
+// south-based azimuth is turned by 180 degrees first: north at both ends, south in the middle.
+StripMark HorizonStripMark(Real azimuth_from_south_deg, Real altitude_deg);
+
+}  // namespace shdial

@@ -1,0 +1,59 @@
+#include "views/sky_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "ephemeris/engine.h"
+
+namespace shdial {
+namespace {
+
+using ephemeris::kMoon;
+using ephemeris::kSun;
+
+// Local time 1994 November 18, 07:44 at longitude 8.5 east, latitude 47.4, zone 1: the Sun at
+// 15h 33m 28s, -19° 10' 24", azimuth 299.762, altitude 0.588; the Moon at 3h 34m 1s,
+// 18° 11' 17", azimuth 119.047, altitude -1.278.
+class SkyPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ephemeris::Initialize(state_);
+    ephemeris::SelectBodies(state_, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    ephemeris::ComputeInstant(state_, 1994, 11, 18, 7, 44, 0_r, -8.5_r, 47.4_r, 0_r, 1_r);
+  }
+  ephemeris::EphemerisState state_;
+};
+
+TEST_F(SkyPanelTest, CoordinateRows) {
+  EXPECT_EQ(CoordinateRow(state_, kSun, "Sun   "), "Sun    15h 33m 28s -19\xF8 10'24\"");
+  EXPECT_EQ(CoordinateRow(state_, kMoon, "Mond  "), "Mond    3h 34m  1s  18\xF8 11'17\"");
+}
+
+TEST_F(SkyPanelTest, HorizonRows) {
+  // 299.7617, 0.5881, 119.0472, -1.2783 degrees.
+  EXPECT_EQ(HorizonRow(state_, kSun), "299\xF8 45'42\"   0\xF8 35'17\" ");
+  EXPECT_EQ(HorizonRow(state_, kMoon), "119\xF8  2'50\" - 1\xF8 16'42\" ");
+}
+
+TEST(HorizonStrip, NorthAtTheEndsSouthInTheMiddle) {
+  struct Case {
+    Real azimuth_from_south, altitude;
+    int x, y;
+  };
+  const Case cases[] = {
+      {0_r, 0_r, 102, 315},                              // south, under the "S" at 98..105
+      {90_r, 0_r, 139, 315},                             // west, under the "W" at 134..141
+      {180_r, 0_r, 30, 315},                             // north, at the strip's left end
+      {179.9_r, 0_r, 175, 315},                          // just west of north, at the right end
+      {270_r, 0_r, 66, 315},                             // east, under the "E" at 62..69
+      {0_r, 90_r, 102, 284},                             // zenith, level with the "90" at the top
+      {0_r, -90_r, 102, 346},   {0_r, 1.5_r, 102, 314},  // 0.51 rounds to 1
+  };
+  for (const Case& c : cases) {
+    const StripMark m = HorizonStripMark(c.azimuth_from_south, c.altitude);
+    EXPECT_EQ(m.x, c.x) << RealToText(c.azimuth_from_south, 0, 1);
+    EXPECT_EQ(m.y, c.y) << RealToText(c.altitude, 0, 1);
+  }
+}
+
+}  // namespace
+}  // namespace shdial
