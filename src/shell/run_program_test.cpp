@@ -1,0 +1,216 @@
+// The program from start to farewell on the headless display, driven by key scripts.
+#include "shell/run_program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/display/headless.h"
+#include "platform/keyboard.h"
+#include "shell/screens.h"
+
+namespace shdial {
+namespace {
+
+namespace fs = std::filesystem;
+using display::RunScript;
+using display::ScriptResult;
+using display::Snapshot;
+
+constexpr int kCellColumns[] = {19, 30, 41, 52, 63};
+
+std::string CellsText(const Snapshot& s, int column, int row, int width) {
+  std::string text;
+  for (int c = column; c < column + width; ++c) text += static_cast<char>(s.CellAt(c, row).ch);
+  return text;
+}
+
+// The blinking bar that stands under a digit cell of the year entry.
+bool BarUnder(const Snapshot& s, int cell) {
+  const screen::Cell& c = s.CellAt(kCellColumns[cell - 1], 14);
+  return CellsText(s, kCellColumns[cell - 1], 14, 9) == std::string(9, '\xDB') &&
+         c.foreground == 14 && c.blink;
+}
+
+int BarCount(const Snapshot& s) {
+  int bars = 0;
+  for (int cell = 1; cell <= 5; ++cell) bars += BarUnder(s, cell) ? 1 : 0;
+  return bars;
+}
+
+// Row 1 of the big digits: the "1" starts with a lower half block, "9" and "0" with full blocks.
+bool FieldShows(const Snapshot& s, const std::string& digits) {
+  static const std::string kTopRows[] = {
+      std::string(9, '\xDB'),  std::string("  \xDC\xDB\xDB\xDB   "),
+      std::string(9, '\xDB'),  std::string(9, '\xDB'),
+      "\xDB\xDB     \xDB\xDB", std::string(9, '\xDB'),
+      std::string(9, '\xDB'),  std::string(9, '\xDB'),
+      std::string(9, '\xDB'),  std::string(9, '\xDB'),
+  };
+  // Row 4 tells 0, 1 and 7 from the rest.
+  for (int cell = 1; cell <= 4; ++cell) {
+    const std::string top = CellsText(s, kCellColumns[cell - 1], 8, 9);
+    const char d = cell <= static_cast<int>(digits.size()) ? digits[cell - 1] : ' ';
+    if (d == ' ') {
+      if (top != std::string(9, ' ')) return false;
+    } else if (top != kTopRows[d - '0']) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsYearEntry(const Snapshot& s) {
+  return !s.graphics && s.CellAt(3, 5).background == 1 && s.CellAt(1, 5).background == 3;
+}
+
+bool IsFarewell(const Snapshot& s) {
+  return CellsText(s, 45, 2, 15) == "       Good bye" && s.CellAt(52, 2).foreground == 15 &&
+         CellsText(s, 10, 3, 52) == Banner()[0];
+}
+
+class RunProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("run_program_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    std::ofstream("SHDIAL.CFG", std::ios::binary)
+        << "PLACE=TARNWIESEN\r\nLONGITUDE=8.00EL\r\nLATITUDE=47.00NB\r\nZONE=1\r\n";
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  static ScriptResult Run(std::string_view keys) {
+    return RunScript(keys, [] { RunProgram(); });
+  }
+
+  fs::path previous_;
+  fs::path dir_;
+};
+
+TEST_F(RunProgramTest, TitleScreenShowsBannerVersionAndCredit) {
+  const ScriptResult r = Run("");
+  EXPECT_EQ(r.exit_code, display::kScriptRanOut);
+  ASSERT_EQ(r.snapshots.size(), 2u);  // the wait, and the end
+  const Snapshot& title = r.snapshots[0];
+  for (int i = 0; i < kBannerLines; ++i) {
+    EXPECT_EQ(CellsText(title, 13, 5 + i, static_cast<int>(Banner()[i].size())), Banner()[i]);
+  }
+  EXPECT_EQ(CellsText(title, 52, 17, 12), "VERSION 1.6E");
+  EXPECT_EQ(title.CellAt(52, 17).foreground, 13);
+  EXPECT_EQ(title.CellAt(13, 5).foreground, 10);
+  EXPECT_EQ(title.CellAt(13, 5).background, 0);
+  EXPECT_NE(title.rows[23].find("SHADOWDIAL"), std::string::npos);
+  EXPECT_EQ(title.CellAt(9, 24).foreground, 11);
+  EXPECT_EQ(title.CellAt(1, 10).background, 3);  // the frame
+  EXPECT_FALSE(title.cursor_visible);
+}
+
+TEST_F(RunProgramTest, FirstYearPromptShowsNineteenWithTheBarUnderTheThirdCell) {
+  const ScriptResult r = Run("x");
+  ASSERT_EQ(r.snapshots.size(), 3u);
+  const Snapshot& entry = r.snapshots[1];
+  EXPECT_TRUE(IsYearEntry(entry));
+  EXPECT_TRUE(FieldShows(entry, "19"));
+  EXPECT_TRUE(BarUnder(entry, 3));
+  EXPECT_EQ(BarCount(entry), 1);
+  EXPECT_FALSE(entry.cursor_visible);
+}
+
+TEST_F(RunProgramTest, YearsOutsideTheRangeAreAskedAgainWithABlankField) {
+  // Each key is handed over at a wait, after that wait's snapshot: snapshot n shows the screen
+  // after key n, counting the title's key as key 1; the last one is taken at the end.
+  const ScriptResult r = Run("x{Backspace}{Backspace}1799{Enter}2301{Enter}1800{Enter}");
+  EXPECT_EQ(r.exit_code, 0);
+  const auto& s = r.snapshots;
+  ASSERT_EQ(s.size(), 19u);
+  const Snapshot& after_1799 = s[8];
+  EXPECT_TRUE(IsYearEntry(after_1799));
+  EXPECT_TRUE(FieldShows(after_1799, ""));
+  EXPECT_TRUE(BarUnder(after_1799, 1));
+  EXPECT_EQ(BarCount(after_1799), 1);
+  const Snapshot& after_2301 = s[13];
+  EXPECT_TRUE(FieldShows(after_2301, ""));
+  EXPECT_TRUE(BarUnder(after_2301, 1));
+  EXPECT_TRUE(IsFarewell(s.back()));
+}
+
+TEST_F(RunProgramTest, BoundaryYearsAreTaken) {
+  for (const char* keys :
+       {"x{Backspace}{Backspace}1800{Enter}", "x{Backspace}{Backspace}2300{Enter}"}) {
+    const ScriptResult r = Run(keys);
+    EXPECT_EQ(r.exit_code, 0) << keys;
+    EXPECT_FALSE(r.script_ran_out) << keys;
+    EXPECT_TRUE(IsFarewell(r.Last())) << keys;
+  }
+}
+
+TEST_F(RunProgramTest, FifthDigitAndEarlyEnterAreIgnored) {
+  // "19" + "8" + Enter (three digits: nothing) + "4" + "5" (fifth: nothing) + Enter.
+  const ScriptResult r = Run("x8{Enter}45{Enter}");
+  EXPECT_EQ(r.exit_code, 0);
+  const auto& s = r.snapshots;
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_TRUE(FieldShows(s[3], "198"));  // after the early Enter
+  EXPECT_TRUE(BarUnder(s[3], 4));
+  EXPECT_TRUE(FieldShows(s[5], "1984"));  // after the fifth digit
+  EXPECT_EQ(BarCount(s[5]), 0);
+  EXPECT_TRUE(IsFarewell(s.back()));
+}
+
+TEST_F(RunProgramTest, BackspaceOnAnEmptyFieldDoesNothing) {
+  const ScriptResult r = Run("x{Backspace}{Backspace}{Backspace}");
+  const auto& s = r.snapshots;
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_TRUE(FieldShows(s[3], ""));
+  EXPECT_TRUE(BarUnder(s[3], 1));
+  EXPECT_EQ(CellsText(s[4], 1, 14, 80), CellsText(s[3], 1, 14, 80));
+  for (int column = 1; column <= 80; ++column) {
+    EXPECT_EQ(s[4].CellAt(column, 14), s[3].CellAt(column, 14)) << column;
+  }
+}
+
+TEST_F(RunProgramTest, KeysTypedAheadOfTheYearEntryAreDropped) {
+  // Keys in the buffer when the title ends: "2000" and Enter would be a valid year.
+  const ScriptResult r = RunScript("", [] {
+    for (char c : std::string("2000\r")) keyboard::PushChar(static_cast<uint8_t>(c));
+    RunProgram();
+  });
+  EXPECT_EQ(r.exit_code, display::kScriptRanOut);
+  ASSERT_EQ(r.snapshots.size(), 2u);  // the title's wait ended at once
+  EXPECT_TRUE(IsYearEntry(r.snapshots[0]));
+  EXPECT_TRUE(FieldShows(r.snapshots[0], "19"));
+  EXPECT_TRUE(BarUnder(r.snapshots[0], 3));
+}
+
+TEST_F(RunProgramTest, FarewellScreenAndExitCodeZero) {
+  const ScriptResult r = Run("x96{Enter}");
+  EXPECT_EQ(r.exit_code, 0);
+  const Snapshot& end = r.Last();
+  EXPECT_TRUE(IsFarewell(end));
+  for (int i = 0; i < kBannerLines; ++i) {
+    EXPECT_EQ(CellsText(end, 10, 3 + i, static_cast<int>(Banner()[i].size())), Banner()[i]);
+  }
+  EXPECT_EQ(end.CellAt(49, 15).foreground, 13);  // the version line
+  EXPECT_EQ(end.cursor_column, 1);
+  EXPECT_EQ(end.cursor_row, 16);
+  EXPECT_TRUE(end.cursor_visible);  // the start-up shape is back
+  EXPECT_EQ(end.CellAt(40, 20).background, 0);
+}
+
+TEST_F(RunProgramTest, MissingConfigurationIsRuntimeErrorTwo) {
+  fs::remove("SHDIAL.CFG");
+  const ScriptResult r = Run("x");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_FALSE(r.script_ran_out);
+  EXPECT_NE(r.Last().Text().find("Runtime error 2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shdial
