@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "eclipse/choice.h"
 #include "eclipse/eclipse_list.h"
+#include "eclipse/scan.h"
 #include "ephemeris/engine.h"
 #include "ephemeris/observer_site.h"
 #include "platform/keyboard.h"
@@ -26,6 +28,7 @@ struct ProgramGlobals {
   ObserverSite site;
   ViewState view_state;
   EclipseList eclipses;
+  ChosenEclipse chosen;
   bool first_entry = true;
 };
 
@@ -57,8 +60,19 @@ int16_t ReadYearInRange() {
 void MainCycle() {
   ProgramGlobals& g = Globals();
   g.first_entry = true;
-  ReadYearInRange();
-  // The year scan and the views join here; until then an accepted year ends the run.
+  const int16_t year = ReadYearInRange();
+  g.eclipses = ScanYear(year);
+  const int choice = ChooseEclipse(g.eclipses);
+  g.chosen = MakeChosenEclipse(g.eclipses.entries[choice - 1]);
+  ResetViewState(g.view_state);
+  if (!StartGraphics()) {
+    // Only EGA and VGA can show the views; the run ends without a word about the adapter.
+    RestoreCursor(ProgramCursor());
+    RestoreTextColours();
+    screen::ClrScr();
+    return;
+  }
+  // The views join here; until then the chosen eclipse ends the run.
   RestoreTextColours();
 }
 

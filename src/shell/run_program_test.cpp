@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/display/headless.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "shell/screens.h"
 
@@ -65,6 +66,20 @@ bool FieldShows(const Snapshot& s, const std::string& digits) {
 
 bool IsYearEntry(const Snapshot& s) {
   return !s.graphics && s.CellAt(3, 5).background == 1 && s.CellAt(1, 5).background == 3;
+}
+
+// The list screen of the eclipses of a year: the first entry highlighted, and one of the entries
+// of that year (the first may fall in the December before).
+bool IsEclipseListOf(const Snapshot& s, const std::string& year) {
+  if (s.graphics || s.CellAt(16, 7).background != 13) return false;
+  for (int row = 7; row <= 19; row += 2) {
+    const std::string entry = CellsText(s, 16, row, 44);
+    if (entry.starts_with("Shadowdial of ") &&
+        entry.find("  " + year + "  ") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IsFarewell(const Snapshot& s) {
@@ -126,10 +141,10 @@ TEST_F(RunProgramTest, FirstYearPromptShowsNineteenWithTheBarUnderTheThirdCell) 
 TEST_F(RunProgramTest, YearsOutsideTheRangeAreAskedAgainWithABlankField) {
   // Each key is handed over at a wait, after that wait's snapshot: snapshot n shows the screen
   // after key n, counting the title's key as key 1; the last one is taken at the end.
-  const ScriptResult r = Run("x{Backspace}{Backspace}1799{Enter}2301{Enter}1800{Enter}");
+  const ScriptResult r = Run("x{Backspace}{Backspace}1799{Enter}2301{Enter}1800{Enter}{Enter}");
   EXPECT_EQ(r.exit_code, 0);
   const auto& s = r.snapshots;
-  ASSERT_EQ(s.size(), 19u);
+  ASSERT_EQ(s.size(), 20u);
   const Snapshot& after_1799 = s[8];
   EXPECT_TRUE(IsYearEntry(after_1799));
   EXPECT_TRUE(FieldShows(after_1799, ""));
@@ -138,29 +153,32 @@ TEST_F(RunProgramTest, YearsOutsideTheRangeAreAskedAgainWithABlankField) {
   const Snapshot& after_2301 = s[13];
   EXPECT_TRUE(FieldShows(after_2301, ""));
   EXPECT_TRUE(BarUnder(after_2301, 1));
+  EXPECT_TRUE(IsEclipseListOf(s[18], "1800"));
   EXPECT_TRUE(IsFarewell(s.back()));
 }
 
 TEST_F(RunProgramTest, BoundaryYearsAreTaken) {
-  for (const char* keys :
-       {"x{Backspace}{Backspace}1800{Enter}", "x{Backspace}{Backspace}2300{Enter}"}) {
-    const ScriptResult r = Run(keys);
-    EXPECT_EQ(r.exit_code, 0) << keys;
-    EXPECT_FALSE(r.script_ran_out) << keys;
-    EXPECT_TRUE(IsFarewell(r.Last())) << keys;
+  for (const char* year : {"1800", "2300"}) {
+    const ScriptResult r = Run(std::string("x{Backspace}{Backspace}") + year + "{Enter}{Enter}");
+    EXPECT_EQ(r.exit_code, 0) << year;
+    EXPECT_FALSE(r.script_ran_out) << year;
+    ASSERT_EQ(r.snapshots.size(), 10u) << year;
+    EXPECT_TRUE(IsEclipseListOf(r.snapshots[8], year));
+    EXPECT_TRUE(IsFarewell(r.Last())) << year;
   }
 }
 
 TEST_F(RunProgramTest, FifthDigitAndEarlyEnterAreIgnored) {
   // "19" + "8" + Enter (three digits: nothing) + "4" + "5" (fifth: nothing) + Enter.
-  const ScriptResult r = Run("x8{Enter}45{Enter}");
+  const ScriptResult r = Run("x8{Enter}45{Enter}{Enter}");
   EXPECT_EQ(r.exit_code, 0);
   const auto& s = r.snapshots;
-  ASSERT_EQ(s.size(), 7u);
+  ASSERT_EQ(s.size(), 8u);
   EXPECT_TRUE(FieldShows(s[3], "198"));  // after the early Enter
   EXPECT_TRUE(BarUnder(s[3], 4));
   EXPECT_TRUE(FieldShows(s[5], "1984"));  // after the fifth digit
   EXPECT_EQ(BarCount(s[5]), 0);
+  EXPECT_TRUE(IsEclipseListOf(s[6], "1984"));
   EXPECT_TRUE(IsFarewell(s.back()));
 }
 
@@ -190,7 +208,7 @@ TEST_F(RunProgramTest, KeysTypedAheadOfTheYearEntryAreDropped) {
 }
 
 TEST_F(RunProgramTest, FarewellScreenAndExitCodeZero) {
-  const ScriptResult r = Run("x96{Enter}");
+  const ScriptResult r = Run("x96{Enter}{Enter}");
   EXPECT_EQ(r.exit_code, 0);
   const Snapshot& end = r.Last();
   EXPECT_TRUE(IsFarewell(end));
@@ -202,6 +220,22 @@ TEST_F(RunProgramTest, FarewellScreenAndExitCodeZero) {
   EXPECT_EQ(end.cursor_row, 16);
   EXPECT_TRUE(end.cursor_visible);  // the start-up shape is back
   EXPECT_EQ(end.CellAt(40, 20).background, 0);
+}
+
+TEST_F(RunProgramTest, AdaptersOtherThanEgaAndVgaEndAfterTheChoiceWithTheFarewell) {
+  for (int adapter : {graphics::kCga, graphics::kHercMono, graphics::kEga64, graphics::kEgaMono}) {
+    const ScriptResult r = RunScript("x96{Enter}{Down}{Enter}", [adapter] {
+      graphics::SetEmulatedAdapter(adapter);
+      RunProgram();
+    });
+    EXPECT_EQ(r.exit_code, 0) << adapter;
+    EXPECT_FALSE(r.script_ran_out) << adapter;
+    ASSERT_EQ(r.snapshots.size(), 7u) << adapter;
+    EXPECT_TRUE(IsEclipseListOf(r.snapshots[4], "1996"));
+    EXPECT_FALSE(r.Last().graphics);
+    EXPECT_TRUE(IsFarewell(r.Last())) << adapter;
+    EXPECT_TRUE(r.Last().cursor_visible);
+  }
 }
 
 TEST_F(RunProgramTest, MissingConfigurationIsRuntimeErrorTwo) {
