@@ -14,6 +14,8 @@
 #include "shell/screens.h"
 #include "shell/year_entry.h"
 #include "textui/textui.h"
+#include "textui/video_mode.h"
+#include "views/view.h"
 #include "views/view_state.h"
 
 namespace shdial {
@@ -59,21 +61,27 @@ int16_t ReadYearInRange() {
 // Year, eclipse and view, again while the view asks for another year.
 void MainCycle() {
   ProgramGlobals& g = Globals();
-  g.first_entry = true;
-  const int16_t year = ReadYearInRange();
-  g.eclipses = ScanYear(year);
-  const int choice = ChooseEclipse(g.eclipses);
-  g.chosen = MakeChosenEclipse(g.eclipses.entries[choice - 1]);
-  ResetViewState(g.view_state);
-  if (!StartGraphics()) {
-    // Only EGA and VGA can show the views; the run ends without a word about the adapter.
-    RestoreCursor(ProgramCursor());
+  bool change_year = false;
+  do {
+    g.first_entry = true;
+    const int16_t year = ReadYearInRange();
+    g.eclipses = ScanYear(year);
+    const int choice = ChooseEclipse(g.eclipses);
+    g.chosen = MakeChosenEclipse(g.eclipses.entries[choice - 1]);
+    ResetViewState(g.view_state);
+    if (!StartGraphics()) {
+      // Only EGA and VGA can show the views; the run ends without a word about the adapter.
+      RestoreCursor(ProgramCursor());
+      RestoreTextColours();
+      screen::ClrScr();
+      return;
+    }
+    EnterGraphicsMode();
+    SetViewPalette();
+    change_year = RunView(g.site, g.chosen, g.view_state);
+    LeaveGraphicsMode();
     RestoreTextColours();
-    screen::ClrScr();
-    return;
-  }
-  // The views join here; until then the chosen eclipse ends the run.
-  RestoreTextColours();
+  } while (change_year);
 }
 
 }  // namespace

@@ -141,10 +141,11 @@ TEST_F(RunProgramTest, FirstYearPromptShowsNineteenWithTheBarUnderTheThirdCell) 
 TEST_F(RunProgramTest, YearsOutsideTheRangeAreAskedAgainWithABlankField) {
   // Each key is handed over at a wait, after that wait's snapshot: snapshot n shows the screen
   // after key n, counting the title's key as key 1; the last one is taken at the end.
-  const ScriptResult r = Run("x{Backspace}{Backspace}1799{Enter}2301{Enter}1800{Enter}{Enter}");
+  const ScriptResult r =
+      Run("x{Backspace}{Backspace}1799{Enter}2301{Enter}1800{Enter}{Enter}{Esc}");
   EXPECT_EQ(r.exit_code, 0);
   const auto& s = r.snapshots;
-  ASSERT_EQ(s.size(), 20u);
+  ASSERT_EQ(s.size(), 21u);
   const Snapshot& after_1799 = s[8];
   EXPECT_TRUE(IsYearEntry(after_1799));
   EXPECT_TRUE(FieldShows(after_1799, ""));
@@ -159,10 +160,11 @@ TEST_F(RunProgramTest, YearsOutsideTheRangeAreAskedAgainWithABlankField) {
 
 TEST_F(RunProgramTest, BoundaryYearsAreTaken) {
   for (const char* year : {"1800", "2300"}) {
-    const ScriptResult r = Run(std::string("x{Backspace}{Backspace}") + year + "{Enter}{Enter}");
+    const ScriptResult r =
+        Run(std::string("x{Backspace}{Backspace}") + year + "{Enter}{Enter}{Esc}");
     EXPECT_EQ(r.exit_code, 0) << year;
     EXPECT_FALSE(r.script_ran_out) << year;
-    ASSERT_EQ(r.snapshots.size(), 10u) << year;
+    ASSERT_EQ(r.snapshots.size(), 11u) << year;
     EXPECT_TRUE(IsEclipseListOf(r.snapshots[8], year));
     EXPECT_TRUE(IsFarewell(r.Last())) << year;
   }
@@ -170,10 +172,10 @@ TEST_F(RunProgramTest, BoundaryYearsAreTaken) {
 
 TEST_F(RunProgramTest, FifthDigitAndEarlyEnterAreIgnored) {
   // "19" + "8" + Enter (three digits: nothing) + "4" + "5" (fifth: nothing) + Enter.
-  const ScriptResult r = Run("x8{Enter}45{Enter}{Enter}");
+  const ScriptResult r = Run("x8{Enter}45{Enter}{Enter}{Esc}");
   EXPECT_EQ(r.exit_code, 0);
   const auto& s = r.snapshots;
-  ASSERT_EQ(s.size(), 8u);
+  ASSERT_EQ(s.size(), 9u);
   EXPECT_TRUE(FieldShows(s[3], "198"));  // after the early Enter
   EXPECT_TRUE(BarUnder(s[3], 4));
   EXPECT_TRUE(FieldShows(s[5], "1984"));  // after the fifth digit
@@ -208,7 +210,7 @@ TEST_F(RunProgramTest, KeysTypedAheadOfTheYearEntryAreDropped) {
 }
 
 TEST_F(RunProgramTest, FarewellScreenAndExitCodeZero) {
-  const ScriptResult r = Run("x96{Enter}{Enter}");
+  const ScriptResult r = Run("x96{Enter}{Enter}{Esc}");
   EXPECT_EQ(r.exit_code, 0);
   const Snapshot& end = r.Last();
   EXPECT_TRUE(IsFarewell(end));
@@ -236,6 +238,39 @@ TEST_F(RunProgramTest, AdaptersOtherThanEgaAndVgaEndAfterTheChoiceWithTheFarewel
     EXPECT_TRUE(IsFarewell(r.Last())) << adapter;
     EXPECT_TRUE(r.Last().cursor_visible);
   }
+}
+
+TEST_F(RunProgramTest, EgaAndVgaShowTheViewAndEscapeSaysGoodBye) {
+  for (int adapter : {graphics::kVga, graphics::kEga}) {
+    const ScriptResult r = RunScript("x96{Enter}{Enter}{Esc}", [adapter] {
+      graphics::SetEmulatedAdapter(adapter);
+      RunProgram();
+    });
+    EXPECT_EQ(r.exit_code, 0) << adapter;
+    ASSERT_EQ(r.snapshots.size(), 7u) << adapter;
+    const Snapshot& view = r.snapshots[5];
+    EXPECT_TRUE(view.graphics) << adapter;
+    EXPECT_EQ(view.width, 640);
+    EXPECT_EQ(view.height, 350);
+    EXPECT_EQ(view.palette[1], (graphics::Rgb{32, 32, 81}));  // the views' sky
+    EXPECT_FALSE(r.Last().graphics);
+    EXPECT_TRUE(IsFarewell(r.Last())) << adapter;
+  }
+}
+
+TEST_F(RunProgramTest, F9InTheViewAsksForAnotherYearStartingWithNineteen) {
+  const ScriptResult r = Run("x96{Enter}{Enter}{F9}{Backspace}{Backspace}2000{Enter}{Enter}{Esc}");
+  EXPECT_EQ(r.exit_code, 0);
+  const auto& s = r.snapshots;
+  ASSERT_EQ(s.size(), 16u);
+  EXPECT_TRUE(s[5].graphics);
+  EXPECT_TRUE(IsYearEntry(s[6]));
+  EXPECT_TRUE(FieldShows(s[6], "19"));
+  EXPECT_TRUE(BarUnder(s[6], 3));
+  EXPECT_EQ(BarCount(s[6]), 1);
+  EXPECT_TRUE(IsEclipseListOf(s[13], "2000"));
+  EXPECT_TRUE(s[14].graphics);
+  EXPECT_TRUE(IsFarewell(s.back()));
 }
 
 TEST_F(RunProgramTest, MissingConfigurationIsRuntimeErrorTwo) {
