@@ -1,0 +1,101 @@
+// Helpers of the index and table object tests: a scratch directory, small tables, raw pages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/index/tbx_page.h"
+#include "db/table/dbf_file.h"
+#include "db/table/status.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+
+namespace shdial::db::testing {
+
+// A fresh directory that is removed again; the tests name their files inside it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/shdial-db-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Every test starts and ends with a clear status and normal file service.
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    files::ClearFaults();
+    files::IoResult();
+    heap::ResetBudget();
+    DbStatus = 0;
+    DbErrorFile.clear();
+  }
+
+  struct Field {
+    std::string name;
+    char type;
+    uint8_t length;
+    uint8_t decimals = 0;
+  };
+  // A created, open table of the given fields.
+  std::unique_ptr<DbfFile> MakeTable(const std::string& name, const std::vector<Field>& fields) {
+    auto table = DbfFile::Init(dir_ / name);
+    EXPECT_NE(table, nullptr);
+    for (const Field& f : fields) {
+      FieldDesc desc;
+      desc.Name = f.name;
+      desc.FieldType = f.type;
+      desc.Length = f.length;
+      desc.Decimals = f.decimals;
+      table->AddField(desc);
+    }
+    table->Create();
+    table->Open();
+    EXPECT_EQ(DbStatus, 0);
+    return table;
+  }
+  static void Append(DbfFile& table, const std::vector<std::string>& values) {
+    table.AppendBlank();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      table.PutField(static_cast<uint16_t>(i + 1), values[i]);
+    }
+    table.WriteRecord();
+  }
+
+  static std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  // Page p of an index file as stored.
+  static std::vector<uint8_t> PageOf(const std::vector<uint8_t>& file, uint32_t p) {
+    if ((p + 1) * kPageSize > file.size()) return std::vector<uint8_t>(kPageSize, 0);
+    return {file.begin() + p * kPageSize, file.begin() + (p + 1) * kPageSize};
+  }
+
+  ScratchDir dir_;
+};
+
+}  // namespace shdial::db::testing
