@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "eclipse/choice.h"
+#include "eclipse/scan.h"
 #include "ephemeris/engine.h"
 #include "platform/display/headless.h"
 #include "platform/graphics.h"
@@ -19,8 +21,12 @@ namespace {
 
 using display::Snapshot;
 
-// The total eclipse of 2000 January 21, greatest at 04:44 UT.
-const ChosenEclipse kJanuary2000 = {2000_r, 1_r, 21_r, 4_r, 44_r, -0.0049_r};
+// The total eclipse of 2000 January 21 as the year's scan finds it, greatest at 04:46 UT.
+ChosenEclipse January2000() {
+  const EclipseList list = ScanYear(2000);
+  return MakeChosenEclipse(list.entries[0]);
+}
+const ChosenEclipse kJanuary2000 = January2000();
 const ObserverSite kZurich = {"Z\x81rich", -8.5_r, 47.4_r, 1_r};
 
 struct ViewRun {
@@ -113,8 +119,8 @@ TEST(View, FirstFrameShowsGreatestEclipse) {
   EXPECT_EQ(TextAtPixel(s, 492, 221).text, "Z\x81rich");
   EXPECT_EQ(TextAtPixel(s, 492, 235).text, "21.Januar 2000");
   // Zone 1: local time one hour ahead of UTC.
-  EXPECT_EQ(TextAtPixel(s, 492, 249).text, "05:44:00  Local");
-  EXPECT_EQ(TextAtPixel(s, 492, 263).text, "04:44:00  UTC");
+  EXPECT_EQ(TextAtPixel(s, 492, 249).text, "05:46:00  Local");
+  EXPECT_EQ(TextAtPixel(s, 492, 263).text, "04:46:00  UTC");
   EXPECT_EQ(TextAtPixel(s, 190, 12).text, "SHADOWDIAL");
   EXPECT_FALSE(s.HasText("Ecliptic"));
   // Panels in colour 4, the sky in 1, and the shadows around (240, 140).
@@ -150,7 +156,7 @@ TEST(View, SkyPanelShowsTheEnginesValues) {
 }
 
 TEST(View, RowsTurnYellowWhileTheMoonIsUp) {
-  // At 04:44 UT on 2000 January 21 the Moon stands high over Zurich.
+  // At 04:46 UT on 2000 January 21 the Moon stands high over Zurich.
   const ViewRun run = RunViewWith("{Esc}");
   const Snapshot& s = run.script.snapshots.at(0);
   EXPECT_EQ(TextAtPixel(s, 185, 312).colour, 14);
@@ -158,15 +164,15 @@ TEST(View, RowsTurnYellowWhileTheMoonIsUp) {
   EXPECT_EQ(TextAtPixel(s, 190, 295).colour, 14);
 }
 
-// Offsets as the UTC line shows them, relative to 04:44.
+// Offsets as the UTC line shows them, relative to 04:46.
 std::string UtcLine(const Snapshot& s) { return TextAtPixel(s, 492, 263).text; }
 
 TEST(View, AnimationFramesWithStepSixty) {
   // The animation stops at the first key; {poll:k} lets k frames pass with no key waiting, so
   // the frame shown when it stops is the (k+1)th. The last frame ends it without a key.
-  const char* const expected_utc[] = {"02:24:00  UTC", "03:24:00  UTC", "04:24:00  UTC",
-                                      "05:24:00  UTC", "06:24:00  UTC", "07:24:00  UTC",
-                                      "08:24:00  UTC"};
+  const char* const expected_utc[] = {"02:26:00  UTC", "03:26:00  UTC", "04:26:00  UTC",
+                                      "05:26:00  UTC", "06:26:00  UTC", "07:26:00  UTC",
+                                      "08:26:00  UTC"};
   const int32_t expected_offset[] = {-140, -80, -20, 40, 100, 160, 220};
   for (int k = 0; k < 7; ++k) {
     const ViewRun run = RunViewWith("{F4}{F5}{poll:" + std::to_string(k) + "}{F2}{Esc}");
@@ -190,7 +196,7 @@ TEST(View, AnimationStoppedByAKeyThatIsThenActedOn) {
   EXPECT_TRUE(run.state.big_picture);
   const Snapshot& s = run.script.snapshots[2];
   EXPECT_EQ(TextAtPixel(s, 450, 325).text, "ESC Exit    F7 Return");
-  EXPECT_EQ(TextAtPixel(s, 10, 325).text, "04:05");  // 03:05 UT, local
+  EXPECT_EQ(TextAtPixel(s, 10, 325).text, "04:07");  // 03:07 UT, local
   // Uninterrupted, the animation ends at +200.
   const ViewRun full = RunViewWith("{F1}{F5}{Esc}");
   EXPECT_EQ(full.state.offset_minutes, 200);
@@ -259,7 +265,7 @@ TEST(View, PlainCharactersActLikeTheirKeys) {
   // "k" is the left arrow (forward 20 minutes), "a" is F7, ">" (code 62) is F4.
   const ViewRun run = RunViewWith("k>a{Esc}");
   ASSERT_EQ(run.script.snapshots.size(), 5u);
-  EXPECT_EQ(UtcLine(run.script.snapshots[1]), "05:04:00  UTC");
+  EXPECT_EQ(UtcLine(run.script.snapshots[1]), "05:06:00  UTC");
   EXPECT_EQ(TextAtPixel(run.script.snapshots[2], 492, 86).colour, 14);
   EXPECT_TRUE(run.state.big_picture);
   EXPECT_EQ(run.state.step_minutes, 60_r);
