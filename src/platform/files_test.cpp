@@ -79,7 +79,9 @@ TEST_F(FilesTest, TextLineEndsOfOtherWritersAndCtrlZ) {
       {"", {""}},  // an empty file gives one empty line to a read-until-end loop
       {"A\nB", {"A", "B"}},
       {"A\rB\r\n", {"A", "B"}},
-      {"A\r\n\x1A" "GARBAGE", {"A"}},
+      {"A\r\n\x1A"
+       "GARBAGE",
+       {"A"}},
       {"A\x1A", {"A"}},
   };
   for (const Case& c : cases) {
@@ -150,8 +152,8 @@ TEST_F(FilesTest, OperatingSystemErrorsMapToDosCodes) {
     uint16_t code;
   };
   const Case cases[] = {
-      {"MISSING.DBF", 2},      {"NODIR/CITY.DBF", 3}, {"PLAIN/CITY.DBF", 3},
-      {"SUB", 5},              {"SUB/MISSING", 2},    {std::string(300, 'N'), 3},
+      {"MISSING.DBF", 2}, {"NODIR/CITY.DBF", 3}, {"PLAIN/CITY.DBF", 3},
+      {"SUB", 5},         {"SUB/MISSING", 2},    {std::string(300, 'N'), 3},
   };
   for (const Case& c : cases) {
     UntypedFile f;

@@ -391,7 +391,6 @@ void SetRgbPalette(int index, int red, int green, int blue) {
   // not through the register of their own number that this call sets.
   if (index < 0 || index > 7 || index == 6) return;
   State().shown[index] = Rgb{LevelTo8Bit(red), LevelTo8Bit(green), LevelTo8Bit(blue)};
-  display::PresentNow();
 }
 
 void ResetPalette() { StandardPalette(); }

@@ -1,0 +1,441 @@
+#include "platform/display/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/cp437.h"
+#include "platform/display/window_keys.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace shdial::display {
+namespace {
+
+// The picture is shown at 4:3 on a base of 640 x 480.
+constexpr int kBaseWidth = 640;
+constexpr int kBaseHeight = 480;
+// VGA timing at 70 frames per second: the cursor toggles every 8 frames, blinking text every 16.
+constexpr uint32_t kCursorBlinkMs = 114;
+constexpr uint32_t kTextBlinkMs = 229;
+// How long the last screen of a normal end stays in view.
+constexpr uint32_t kFarewellMs = 1000;
+// While the program polls without waiting, the text screen is refreshed at most this often.
+constexpr uint32_t kPollRefreshMs = 16;
+
+constexpr int kTextWidth = screen::kColumns * 8;
+constexpr int kTextHeight = screen::kRows * 16;
+
+uint32_t Argb(graphics::Rgb c) { return 0xFF000000u | c.r << 16 | c.g << 8 | c.b; }
+
+// The standard colours of the text mode.
+const std::array<uint32_t, 16>& TextColours() {
+  static const std::array<uint32_t, 16> colours = [] {
+    constexpr uint8_t l[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                  {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                  {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                  {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    std::array<uint32_t, 16> c{};
+    for (int i = 0; i < 16; ++i) c[i] = Argb({l[i][0], l[i][1], l[i][2]});
+    return c;
+  }();
+  return colours;
+}
+
+class WindowDisplay : public Display {
+ public:
+  WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
+      : window_(window), renderer_(renderer) {}
+  ~WindowDisplay() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+  void PumpEvents() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    // A text screen that changes while the program polls (and never waits) is shown too; in
+    // graphics mode the program shows its frames by flipping pages.
+    if (!graphics::InGraphicsMode() && SDL_GetTicks() - last_render_ >= kPollRefreshMs) {
+      RenderIfChanged();
+    }
+  }
+
+  void WaitForKey() override {
+    while (keyboard::QueueEmpty()) {
+      RenderIfChanged();
+      SDL_Event event;
+      const std::optional<uint32_t> wake = NextBlinkIn();
+      const bool got = wake ? SDL_WaitEventTimeout(&event, static_cast<int>(*wake)) != 0
+                            : SDL_WaitEvent(&event) != 0;
+      if (got) {
+        Handle(event);
+        while (SDL_PollEvent(&event)) Handle(event);
+      }
+    }
+  }
+
+  void Present() override { Render(); }
+
+  void ShowFinal(const ProgramExit& end) override {
+    keyboard::FlushKeyboard();
+    const uint32_t until = SDL_GetTicks() + kFarewellMs;
+    // A message stays until a key or the window's close; the farewell screen about a second.
+    try {
+      for (;;) {
+        RenderIfChanged();
+        if (!end.message.empty() && !keyboard::QueueEmpty()) return;
+        const uint32_t now = SDL_GetTicks();
+        if (end.message.empty() && now >= until) return;
+        uint32_t wait = end.message.empty() ? until - now : 1000;
+        if (const std::optional<uint32_t> blink = NextBlinkIn()) wait = std::min(wait, *blink);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) Handle(event);
+      }
+    } catch (const ProgramExit&) {
+      // The window was closed.
+    }
+  }
+
+ private:
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        // Ends the run as the program's normal end does; owners close what they hold on the
+        // way out.
+        throw ProgramExit{0, {}};
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& k = event.key.keysym;
+        if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0) {
+          if (!event.key.repeat) ToggleFullScreen();
+          return;
+        }
+        const std::vector<uint8_t> codes = PcCodesForKey(k.sym, k.mod);
+        for (uint8_t code : codes) keyboard::PushChar(code);
+        return;
+      }
+      case SDL_TEXTINPUT: {
+        if ((SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0 &&
+            (SDL_GetModState() & KMOD_RALT) == 0) {
+          return;  // Ctrl or Alt with a key: handled as a key press, not as text
+        }
+        const std::optional<std::string> text = Utf8ToCp437(event.text.text);
+        if (!text) return;  // a character the PC cannot type
+        for (char c : *text) keyboard::PushChar(static_cast<uint8_t>(c));
+        return;
+      }
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Render();
+        }
+        return;
+      default:
+        return;
+    }
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Render();
+  }
+
+  // Milliseconds until the picture changes by blinking alone; empty when nothing blinks.
+  std::optional<uint32_t> NextBlinkIn() const {
+    if (graphics::InGraphicsMode()) return std::nullopt;
+    bool text_blinks = false;
+    for (int row = 1; row <= screen::kRows && !text_blinks; ++row) {
+      for (int column = 1; column <= screen::kColumns; ++column) {
+        const screen::Cell& cell = screen::CellAt(column, row);
+        if (cell.blink && cell.foreground != cell.background) {
+          text_blinks = true;
+          break;
+        }
+      }
+    }
+    const uint32_t now = SDL_GetTicks();
+    std::optional<uint32_t> wait;
+    if (text_blinks) wait = kTextBlinkMs - now % kTextBlinkMs;
+    if (screen::CursorVisible()) {
+      const uint32_t cursor = kCursorBlinkMs - now % kCursorBlinkMs;
+      wait = wait ? std::min(*wait, cursor) : cursor;
+    }
+    if (wait) *wait += 1;  // wake just past the toggle
+    return wait;
+  }
+
+  // Draws the current state into `pixels_`; returns the frame's size.
+  void DrawFrame(int* width, int* height) {
+    const uint32_t now = SDL_GetTicks();
+    if (graphics::InGraphicsMode()) {
+      *width = graphics::PageWidth();
+      *height = graphics::PageHeight();
+      const std::span<const uint8_t> page = graphics::PagePixels(graphics::VisualPage());
+      std::array<uint32_t, 16> colours;
+      for (int i = 0; i < 16; ++i) colours[i] = Argb(graphics::ShownColour(i));
+      pixels_.resize(page.size());
+      for (size_t i = 0; i < page.size(); ++i) pixels_[i] = colours[page[i] & 15];
+      return;
+    }
+    *width = kTextWidth;
+    *height = kTextHeight;
+    pixels_.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+    const bool text_on = (now / kTextBlinkMs) % 2 == 0;
+    const auto& colours = TextColours();
+    for (int row = 1; row <= screen::kRows; ++row) {
+      for (int column = 1; column <= screen::kColumns; ++column) {
+        const screen::Cell& cell = screen::CellAt(column, row);
+        const std::array<uint8_t, 16>& glyph = font::Glyph8x16(cell.ch);
+        const uint32_t fg = colours[cell.foreground & 15];
+        const uint32_t bg = colours[cell.background & 15];
+        const bool show = !cell.blink || text_on;
+        uint32_t* out = pixels_.data() + ((row - 1) * 16) * kTextWidth + (column - 1) * 8;
+        for (int y = 0; y < 16; ++y, out += kTextWidth) {
+          const uint8_t bits = show ? glyph[y] : 0;
+          for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+        }
+      }
+    }
+    const uint16_t shape = screen::GetCursorShape();
+    if (screen::CursorVisible() && (now / kCursorBlinkMs) % 2 == 0) {
+      int start = (shape >> 8) & 0x1F;
+      int end = shape & 0x1F;
+      // A shape given for 8-line cells (as the start-up 6..7) covers the same part of a 16-line
+      // cell.
+      if (start < 8 && end < 8) {
+        start *= 2;
+        end = end * 2 + 1;
+      }
+      const int column = screen::WhereX();
+      const int row = screen::WhereY();
+      const uint32_t colour = colours[screen::CellAt(column, row).foreground & 15];
+      for (int y = std::max(start, 0); y <= std::min(end, 15); ++y) {
+        uint32_t* out = pixels_.data() + ((row - 1) * 16 + y) * kTextWidth + (column - 1) * 8;
+        std::fill(out, out + 8, colour);
+      }
+    }
+  }
+
+  // The largest 4:3 picture of whole multiples of 640 x 480 that fits the window (or, in a
+  // smaller window, the largest 4:3 picture at all), centred.
+  SDL_Rect Destination() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const int scale = std::min(w / kBaseWidth, h / kBaseHeight);
+    int dw, dh;
+    if (scale >= 1) {
+      dw = kBaseWidth * scale;
+      dh = kBaseHeight * scale;
+    } else if (w * 3 <= h * 4) {
+      dw = w;
+      dh = w * 3 / 4;
+    } else {
+      dh = h;
+      dw = h * 4 / 3;
+    }
+    return SDL_Rect{(w - dw) / 2, (h - dh) / 2, std::max(dw, 1), std::max(dh, 1)};
+  }
+
+  void RenderIfChanged() { Show(false); }
+  void Render() { Show(true); }
+
+  // Brings the window up to date; with `always` false nothing is presented when the picture has
+  // not changed (blinking and idle waits then cost nothing).
+  void Show(bool always) {
+    int width = 0, height = 0;
+    DrawFrame(&width, &height);
+    const SDL_Rect dest = Destination();
+    const bool full = width != shown_width_ || height != shown_height_ || dest.w != dest_.w ||
+                      dest.h != dest_.h || texture_ == nullptr;
+    if (full) Resize(width, height, dest);
+    dest_ = dest;
+    // The source rows that differ from the picture on show.
+    std::vector<bool> changed(height, full);
+    bool any = full;
+    if (!full) {
+      for (int y = 0; y < height; ++y) {
+        const auto row = pixels_.begin() + static_cast<ptrdiff_t>(y) * width;
+        changed[y] = !std::equal(row, row + width,
+                                 shown_pixels_.begin() + static_cast<ptrdiff_t>(y) * width);
+        any = any || changed[y];
+      }
+    }
+    if (!any && !always && !needs_render_) return;
+    int first = dest.h, last = -1;
+    for (int y = 0; y < dest.h; ++y) {
+      const RowBlend& blend = blends_[y];
+      if (!changed[blend.upper] && !changed[blend.lower]) continue;
+      ScaleRow(y, width);
+      first = std::min(first, y);
+      last = y;
+    }
+    if (last >= first) {
+      const SDL_Rect band{0, first, dest.w, last - first + 1};
+      SDL_UpdateTexture(texture_, &band, scaled_.data() + static_cast<size_t>(first) * dest.w,
+                        dest.w * 4);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);  // with vsync: waits for the display's refresh
+    shown_pixels_.swap(pixels_);
+    shown_width_ = width;
+    shown_height_ = height;
+    needs_render_ = false;
+    last_render_ = SDL_GetTicks();
+  }
+
+  // Each picture row blends two source rows. The weights are those of multiplying the frame up
+  // by whole numbers to at least the picture's size and smoothing that down to it, so 350 or
+  // 400 lines stay evenly thick and sharp in the 4:3 picture.
+  struct RowBlend {
+    int upper = 0;
+    int lower = 0;
+    int weight = 0;  // of the lower row, 0..256
+  };
+
+  void Resize(int width, int height, const SDL_Rect& dest) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 dest.w, dest.h);
+    scaled_.assign(static_cast<size_t>(dest.w) * dest.h, 0);
+    columns_.resize(dest.w);
+    for (int x = 0; x < dest.w; ++x) {
+      columns_[x] = static_cast<int>(static_cast<int64_t>(x) * width / dest.w);
+    }
+    const int64_t m = std::max<int64_t>(1, (dest.h + height - 1) / height);
+    blends_.resize(dest.h);
+    for (int y = 0; y < dest.h; ++y) {
+      // Centre of picture row y in rows of the multiplied frame, as a fraction num / den.
+      const int64_t num = (2 * static_cast<int64_t>(y) + 1) * height * m - dest.h;
+      const int64_t den = 2 * static_cast<int64_t>(dest.h);
+      const int64_t row = num < 0 ? -1 : num / den;
+      const int64_t frac = num < 0 ? 0 : (num % den) * 256 / den;
+      RowBlend& b = blends_[y];
+      b.upper = static_cast<int>(std::clamp<int64_t>(row / m, 0, height - 1));
+      b.lower = static_cast<int>(std::clamp<int64_t>((row + 1) / m, 0, height - 1));
+      b.weight = b.upper == b.lower ? 0 : static_cast<int>(frac);
+    }
+  }
+
+  void ScaleRow(int y, int width) {
+    const RowBlend& b = blends_[y];
+    const uint32_t* upper = pixels_.data() + static_cast<size_t>(b.upper) * width;
+    const uint32_t* lower = pixels_.data() + static_cast<size_t>(b.lower) * width;
+    uint32_t* out = scaled_.data() + static_cast<size_t>(y) * dest_.w;
+    const uint32_t w = static_cast<uint32_t>(b.weight);
+    for (int x = 0; x < dest_.w; ++x) {
+      const uint32_t p = upper[columns_[x]];
+      if (w == 0) {
+        out[x] = p;
+        continue;
+      }
+      const uint32_t q = lower[columns_[x]];
+      const uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+      const uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8 & 0x00FF00;
+      out[x] = 0xFF000000u | rb | g;
+    }
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Rect dest_{0, 0, 0, 0};
+  std::vector<uint32_t> pixels_;        // the frame being made, at the mode's size
+  std::vector<uint32_t> shown_pixels_;  // the frame on show
+  int shown_width_ = 0, shown_height_ = 0;
+  std::vector<uint32_t> scaled_;  // the picture on show, at the window's size
+  std::vector<int> columns_;
+  std::vector<RowBlend> blends_;
+  bool needs_render_ = true;
+  uint32_t last_render_ = 0;
+};
+
+constexpr char kTitle[] = "SHADOWDIAL";
+
+bool RasterisesOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string(kGlRenderer);
+  if (name == nullptr) return false;
+  const std::string_view n(reinterpret_cast<const char*>(name));
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos ||
+         n.find("Software") != n.npos || n.find("swrast") != n.npos;
+}
+
+// A graphics card paces page flips by the display's refresh. OpenGL rasterised on the processor
+// (as on a virtual X server) costs far more than SDL's own software renderer, which is taken
+// there. Asked of a hidden window, so that the program's window never carries an OpenGL context
+// it does not use.
+bool HasGraphicsCard() {
+  SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return false;
+  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
+  const bool card = renderer != nullptr && !RasterisesOnTheProcessor(renderer);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(probe);
+  return card;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> OpenWindowDisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "SHADOWDIAL: cannot open a window: " << SDL_GetError() << "\n";
+    return nullptr;
+  }
+  // The largest whole multiple of 640 x 480 that fits the desktop, at most twice.
+  int scale = 2;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (kBaseWidth * scale > usable.w || kBaseHeight * scale + 40 > usable.h)) {
+      --scale;
+    }
+  }
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    std::cerr << "SHADOWDIAL: cannot open a window: " << SDL_GetError() << "\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, kBaseWidth / 2, kBaseHeight / 2);
+  SDL_Renderer* renderer = nullptr;
+  if (HasGraphicsCard()) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
+  if (renderer == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer == nullptr) {
+    std::cerr << "SHADOWDIAL: cannot draw into the window: " << SDL_GetError() << "\n";
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  return std::make_unique<WindowDisplay>(window, renderer);
+}
+
+}  // namespace shdial::display
