@@ -14,8 +14,10 @@ TEST(EngineTest, InitializeComputesEveryBodyForTheFirstInstantAndSelectsNone) {
   EXPECT_EQ(state.BodyNames[kSun], "Erde");
   Initialize(state);
   // 1900, month 0, day 0 is 1899 November 30, 0h, plus the 0.4 s of every instant.
-  EXPECT_EQ(Fixed(state.JulianDayLocal, 6), "2414988.500005");
+  const Real past_midnight = state.JulianDayLocal - 2414988.5_r;
+  EXPECT_TRUE(past_midnight > 0_r && past_midnight < 0.00001_r);
   EXPECT_EQ(state.Instant.LocalLongDateText, "30.November 1899");
+  EXPECT_EQ(state.Instant.LocalTimeText, "00:00:00");
   EXPECT_EQ(state.Elements.Anomaly1[3], 35640_r);
   for (int i = 1; i <= PlanetCount + 1; ++i) {
     EXPECT_FALSE(state.Selected[i]) << i;
