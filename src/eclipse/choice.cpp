@@ -32,7 +32,7 @@ void EclipseListScreen::HighlightEntry(int n) {
 void EclipseListScreen::WriteEntry(int n, int text_colour, int background) {
   screen::TextColor(text_colour);
   screen::TextBackground(background);
-  WriteAt(kEntryColumn, EntryRow(n), list_.entries[static_cast<std::size_t>(n - 1)].text);
+  WriteAt(kEntryColumn, EntryRow(n), list_.entries.at(static_cast<std::size_t>(n - 1)).text);
 }
 
 int ChooseEclipse(const EclipseList& list) {
