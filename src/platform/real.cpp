@@ -1,8 +1,10 @@
 #include "platform/real.h"
 
+#ifndef SHDIAL_SOFT_REAL
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#endif
 
 #include "platform/program.h"
 
@@ -82,7 +84,20 @@ Real TextToReal(std::string_view text, int* error_pos) {
   return n.negative ? -v : v;
 }
 
-#endif  // !SHDIAL_SOFT_REAL
+#else  // SHDIAL_SOFT_REAL
+
+// Int, Frac, Trunc, Round, Abs, Sqr, Sin, Cos, ArcTan, Sqrt and RealToText are those of
+// platform/real48.h.
+
+Real Pi() { return Real48::Pi(); }
+
+Real TextToReal(std::string_view text, int* error_pos) {
+  const DecimalNumber n = ScanDecimal(text, error_pos);
+  if (*error_pos != 0) return 0;
+  return Real48::FromDecimal(n.negative, n.digits, n.exponent10);
+}
+
+#endif  // SHDIAL_SOFT_REAL
 
 DecimalNumber ScanDecimal(std::string_view text, int* error_pos) {
   DecimalNumber n;

@@ -33,6 +33,9 @@ consteval Real operator""_r(long double v) { return static_cast<double>(v); }
 consteval Real operator""_r(unsigned long long v) { return static_cast<double>(v); }
 #endif
 
+// The functions over Real. For the software real, platform/real48.h declares the same ones over
+// Real48 (Abs and Sqr there are constexpr).
+#ifndef SHDIAL_SOFT_REAL
 // Integer part, truncated toward zero, as a Real.
 Real Int(Real x);
 // x - Int(x).
@@ -50,17 +53,21 @@ Real Cos(Real x);
 Real ArcTan(Real x);
 // x >= 0; a negative argument is run-time error 207.
 Real Sqrt(Real x);
+
+// The run time's number-to-text conversion of a real with a field width and a number of
+// decimals (0 to 11): fixed notation rounded to `decimals` places, halves away from zero, without
+// a sign when it rounds to zero, right-aligned in `width` characters (never cut). With
+// decimals < 0: scientific notation as the run time writes it (" 1.2345678900E+03", 11
+// significant digits, ties to even), right-aligned in width.
+std::string RealToText(Real x, int width, int decimals);
+#endif
+
 // pi to the precision of Real.
 Real Pi();
 
-// The run time's number-to-text conversion of a real with a field width and a number of
-// decimals (0 to 11): fixed notation rounded to `decimals` places, right-aligned in `width`
-// characters (never cut). With decimals < 0: scientific notation as the run time writes it
-// (" 1.2345678900E+03"), right-aligned in width.
-std::string RealToText(Real x, int width, int decimals);
-
-// The run time's text-to-number conversion: an optional sign, digits with an optional "." and
-// fraction, an optional exponent ("E", sign, digits). Leading spaces are skipped. On success
+// The run time's text-to-number conversion, correctly rounded: an optional sign, digits with an
+// optional "." and fraction, an optional exponent ("E", sign, digits). Leading spaces are
+// skipped. A value beyond the range of Real is run-time error 205. On success
 // *error_pos is 0; otherwise it is the 1-based position of the first character that spoils the
 // number (the length + 1 for an empty or cut-short text) and the result is 0.
 Real TextToReal(std::string_view text, int* error_pos);
