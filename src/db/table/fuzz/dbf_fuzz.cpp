@@ -1,0 +1,82 @@
+// libFuzzer target: arbitrary bytes opened as a table file, every record and field walked,
+// every field's text put back and turned into keys. Whatever the bytes say, the library must
+// answer with a status code, never read or write outside its buffers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "db/table/dbf_file.h"
+#include "db/table/field_value.h"
+#include "db/table/status.h"
+#include "platform/files.h"
+
+namespace {
+
+using namespace shdial::db;
+
+// A table may claim more records than its bytes hold; those reads fail at once, but a claim of
+// millions would only slow the fuzzer down.
+constexpr int32_t kMaxRecordsWalked = 300;
+
+const std::string& TablePath() {
+  static const std::string path = "/tmp/shdial_dbf_fuzz_" + std::to_string(::getpid()) + ".DBF";
+  return path;
+}
+
+void Clear() {
+  DbTakeStatus();
+  shdial::files::IoResult();
+  DbStatus = 0;
+  DbErrorFile.clear();
+}
+
+void WalkRecord(DbfFile& table, int32_t r) {
+  table.GoTo(r);
+  Clear();
+  table.IsDeleted();
+  table.ReadFieldAt(r, 0);
+  Clear();
+  for (uint16_t n = 1; n <= table.FieldCount() + 1; ++n) {
+    FieldDesc desc;
+    table.GetFieldDesc(n, desc);
+    Clear();
+    const std::string text = table.GetField(n);
+    Clear();
+    table.ReadFieldAt(r, n);
+    Clear();
+    if (desc.FieldType == 'N') NumericKey(text);
+    if (desc.FieldType == 'C') TextKey(text);
+    table.PutField(n, text);  // a stored text is not always a valid value: 315 is fine
+    Clear();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Clear();
+  // A new file each time: rewriting a truncated one makes the host's file system write it out.
+  ::unlink(TablePath().c_str());
+  std::FILE* out = std::fopen(TablePath().c_str(), "wb");
+  if (out == nullptr) return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+
+  auto table = DbfFile::InitOpen(TablePath());
+  if (table != nullptr) {
+    table->Open();
+    Clear();
+    const int32_t count = table->RecordCount();
+    const int32_t walked = std::min(count, kMaxRecordsWalked);
+    for (int32_t r = 0; r <= walked + 1; ++r) WalkRecord(*table, r);
+    if (count > walked) WalkRecord(*table, count);
+    table->NewRecord();
+    WalkRecord(*table, count + 1);
+    table->Close();
+  }
+  Clear();
+  return 0;
+}
