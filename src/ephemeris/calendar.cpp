@@ -46,6 +46,9 @@ CalendarDate JulianDayToDate(Real julian_day) {
   Real f = Frac(julian_day) + 0.5_r;
   if (f == 1_r) f = 0_r;
   Real ms = Int(f * 86400000_r + 0.5_r);
+  // Rounding must not carry the last half millisecond before midnight into hour 24: the date
+  // above still names the day that is ending, so that would read as 0h of that same day.
+  if (f < 1_r && ms >= 86400000_r) ms = 86399999_r;
   int32_t hour = Trunc(ms / 3600000_r);
   ms = ms - Real(hour) * 3600000_r;
   const int32_t minute = Trunc(ms / 60000_r);

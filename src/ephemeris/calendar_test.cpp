@@ -57,6 +57,16 @@ TEST(JulianDayToDateTest, NormalisedDateAndTime) {
   }
 }
 
+TEST(JulianDayToDateTest, TheLastHalfMillisecondBeforeMidnightStaysOnItsDay) {
+  // 86 microseconds before 2000 January 2, 0h: either still January 1 at 23:59:59, or (where the
+  // real cannot hold the difference) January 2 at 0h; never 0h of January 1.
+  const CalendarDate d = JulianDayToDate(2451545.499999999_r);
+  const bool late_on_the_first = d.day == 1 && d.hour == 23 && d.minute == 59;
+  const bool start_of_the_second = d.day == 2 && d.hour == 0 && d.minute == 0;
+  EXPECT_TRUE(late_on_the_first || start_of_the_second)
+      << d.day << " " << d.hour << ":" << d.minute;
+}
+
 TEST(JulianDayToDateTest, MonthZeroDayZeroIsTheLastDayOfTheMonthBefore) {
   const CalendarDate d = JulianDayToDate(DateToJulianDay(1900, 0, 0, 0, 0, 0_r));
   EXPECT_EQ(d.year, 1899);
