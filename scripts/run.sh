@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, prepares the working directory run/ and starts shdial there.
+# With --nofpu: the same for shdial-nofpu, the software-real build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+
+program=shdial
+case "${1:-}" in
+  "") ;;
+  --nofpu) program=shdial-nofpu ;;
+  *) echo "usage: scripts/run.sh [--nofpu]" >&2; exit 2 ;;
+esac
+
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target shdial
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHDIAL_NOFPU=ON >/dev/null
+cmake --build build -j "$(nproc)" --target "$program"
 mkdir -p run
 [[ -f run/SHDIAL.CFG ]] || cp data/SHDIAL.CFG run/SHDIAL.CFG
-cp build/src/shell/shdial run/
+cp "build/src/$program" run/
 cd run
-exec ./shdial
+exec "./$program"
