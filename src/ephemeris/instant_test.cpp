@@ -52,11 +52,23 @@ TEST(SiderealTimeTest, LocalTimeBeforeMidnightUtBelongsToThePreviousUtDate) {
 
 TEST(SiderealTimeTest, AlwaysWithinZeroToTwentyFour) {
   EphemerisState state;
-  for (int minute = 0; minute < 1440; minute += 7) {
+  for (int minute = 0; minute < 1440; ++minute) {
+    const auto at = [&](Real longitude) {
+      return SiderealTime(state, 2000, 1, 1, 0, static_cast<int16_t>(minute), 0_r, 0_r, 0_r,
+                          longitude);
+    };
     for (Real longitude = -180_r; longitude <= 180_r; longitude = longitude + 45_r) {
-      const Real s = SiderealTime(state, 1850, 6, 15, 0, static_cast<int16_t>(minute), 0_r, 0_r,
-                                  5_r, longitude);
+      const Real s = at(longitude);
       EXPECT_TRUE(s >= 0_r && s < 24_r) << minute;
+    }
+    // Longitudes that bring the local time to within rounding of 0h: a tiny negative value
+    // plus 24 can round to 24 itself, which must end as 0.
+    const Real greenwich = at(0_r);
+    for (int k = -3; k <= 3; ++k) {
+      for (const Real step : {1e-16_r, 1e-12_r}) {
+        const Real s = at(15_r * greenwich * (1_r + Real(k) * step));
+        EXPECT_TRUE(s >= 0_r && s < 24_r) << minute << " " << k << " " << FormatReal(s, 0, 11);
+      }
     }
   }
 }
