@@ -9,11 +9,6 @@ namespace {
 
 using graphics::Point;
 
-void FillRectangle(int x1, int y1, int x2, int y2) {
-  const std::array<Point, 4> corners = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
-  graphics::FillPoly(corners);
-}
-
 void FillShadow(const DiagramGeometry& g, Real radius, int colour) {
   graphics::SetColor(colour);
   graphics::SetFillStyle(graphics::kSolidFill, colour);
@@ -26,6 +21,11 @@ void FillShadow(const DiagramGeometry& g, Real radius, int colour) {
 constexpr int kHighestShiftedColour = 11;
 
 }  // namespace
+
+void FillRectangle(int x1, int y1, int x2, int y2) {
+  const std::array<Point, 4> corners = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
+  graphics::FillPoly(corners);
+}
 
 void DrawSky(bool big_picture) {
   graphics::SetColor(kWhite);

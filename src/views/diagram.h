@@ -19,6 +19,9 @@ inline constexpr int kOverlayColour = 10;
 inline constexpr int kHighlightColour = 14;
 inline constexpr int kWhite = 15;
 
+// A filled polygon of the rectangle's four corners: filled with the fill style, outlined in the
+// drawing colour.
+void FillRectangle(int x1, int y1, int x2, int y2);
 // The sky: (0,0)-(500,280) in the normal view, the whole page in the big picture, outlined white.
 void DrawSky(bool big_picture);
 // Penumbra, then umbra, around the size's centre.

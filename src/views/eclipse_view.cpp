@@ -18,7 +18,6 @@ namespace {
 using ephemeris::kMoon;
 using ephemeris::kSun;
 using graphics::OutTextXY;
-using graphics::Point;
 
 // Key codes of the view. Plain characters with the same codes act alike (";" is F1, "A" F7).
 constexpr uint8_t kKeyF1 = 59;
@@ -42,11 +41,6 @@ constexpr int32_t kAnimationEnd = 200;
 
 // The views' own label for body 3 in the coordinate rows.
 constexpr char kSunLabel[] = "Sun  ";
-
-void FillPanel(int x1, int y1, int x2, int y2) {
-  const std::array<Point, 4> corners = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
-  graphics::FillPoly(corners);
-}
 
 void DrawStripMark(Real azimuth, Real altitude, bool info, const char* letter, int letter_dx,
                    int colour) {
@@ -195,9 +189,9 @@ void EclipseView::DrawPanels() {
   ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
   graphics::SetColor(kWhite);
   graphics::SetFillStyle(graphics::kSolidFill, kPanelColour);
-  FillPanel(0, 280, 639, 349);
-  FillPanel(480, 0, 639, 210);
-  FillPanel(480, 210, 639, 280);
+  FillRectangle(0, 280, 639, 349);
+  FillRectangle(480, 0, 639, 210);
+  FillRectangle(480, 210, 639, 280);
 
   graphics::SetColor(kStripColour);
   graphics::Line(30, 315, 175, 315);

@@ -37,8 +37,6 @@ class EclipseView {
   // Frames from -200 minutes plus a step on, until +200 or a key waits (the key is not read).
   void Animate();
 
-  const DiagramGeometry& geometry() const { return geometry_; }
-
  private:
   void DrawPanels();
 

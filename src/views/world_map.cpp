@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "views/coastline_table.h"
+#include "views/map_projection.h"
 
 namespace shdial {
 namespace {
@@ -33,8 +34,6 @@ void DrawSiteMarker(uint8_t style, Real longitude_west_deg, Real latitude_deg,
   if (style == kMarkerCircleAndDot) graphics::Circle(p.x, p.y, 3);
   graphics::PutPixel(p.x, p.y, dot_colour);
 }
-
-const MapScale& WorldMapScale() { return g_map_scale; }
 
 void ShowWorldMapScreen(const ObserverSite& site) {
   graphics::SetFillStyle(graphics::kEmptyFill, 0);

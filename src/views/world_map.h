@@ -6,7 +6,6 @@
 
 #include "ephemeris/observer_site.h"
 #include "platform/real.h"
-#include "views/map_projection.h"
 
 namespace shdial {
 
@@ -21,8 +20,6 @@ void DrawWorldMap(int16_t cx, int16_t cy, Real width, Real aspect, uint8_t colou
 // for style kMarkerCircleAndDot, and a dot.
 void DrawSiteMarker(uint8_t style, Real longitude_west_deg, Real latitude_deg,
                     uint8_t circle_colour, uint8_t dot_colour);
-// The scale of the map last drawn.
-const MapScale& WorldMapScale();
 
 // The eclipse view's map screen over the sky area of the page on show, with the site marked;
 // returns once a key is waiting, without reading it.
