@@ -9,6 +9,7 @@
 
 #include "eclipse/choice.h"
 #include "platform/display/headless.h"
+#include "platform/graphics.h"
 #include "shell/run_program.h"
 
 namespace shdial {
@@ -110,8 +111,16 @@ TEST_F(EclipseListEndToEndTest, Year2000ListKeysAndChoice) {
   EXPECT_EQ(list.CellAt(1, 10).background, 3);
   EXPECT_EQ(list.CellAt(40, 20).background, kNormalBackground);
 
-  // Enter takes entry 2 and leaves the list; the run then goes on and ends normally.
-  EXPECT_FALSE(IsListOf2000(r.snapshots[first + std::size(steps)]));
+  // Enter takes entry 2 and leaves the list for the view of 2000 July 16 (13:56 UT, 14:56 at
+  // the site's zone 1); Escape there ends the run normally.
+  const Snapshot& view = r.snapshots[first + std::size(steps)];
+  EXPECT_FALSE(IsListOf2000(view));
+  ASSERT_TRUE(view.graphics);
+  bool shows_the_date = false;
+  for (const graphics::DrawnText& t : view.texts) {
+    shows_the_date = shows_the_date || t.text.find("16.Juli 2000") != std::string::npos;
+  }
+  EXPECT_TRUE(shows_the_date);
   EXPECT_EQ(r.exit_code, 0);
 }
 
