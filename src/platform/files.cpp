@@ -128,11 +128,13 @@ int CreateFile(const std::string& name, bool read_too, uint16_t* code) {
   return fd;
 }
 
-// Reads up to n bytes, retrying interrupted and partial reads; -1 on an error.
-long ReadAll(int fd, uint8_t* data, std::size_t n) {
+// Reads up to n bytes at the offset (-1: at the descriptor's position), retrying interrupted and
+// partial reads; -1 on an error.
+long ReadAll(int fd, uint8_t* data, std::size_t n, off_t offset = -1) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::read(fd, data + done, n - done);
+    const ssize_t got = offset < 0 ? ::read(fd, data + done, n - done)
+                                   : ::pread(fd, data + done, n - done, offset + done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) break;
@@ -141,10 +143,11 @@ long ReadAll(int fd, uint8_t* data, std::size_t n) {
   return static_cast<long>(done);
 }
 
-long WriteAll(int fd, const uint8_t* data, std::size_t n) {
+long WriteAll(int fd, const uint8_t* data, std::size_t n, off_t offset = -1) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t put = ::write(fd, data + done, n - done);
+    const ssize_t put = offset < 0 ? ::write(fd, data + done, n - done)
+                                   : ::pwrite(fd, data + done, n - done, offset + done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return done > 0 ? static_cast<long>(done) : -1;
     done += static_cast<std::size_t>(put);
@@ -315,6 +318,8 @@ struct UntypedFile::State {
   bool assigned = false;
   int fd = -1;
   uint16_t record_size = 128;
+  // The file position in bytes, kept here so that a seek costs no system call.
+  off_t position = 0;
 
   void CloseHandle() {
     if (fd >= 0) ::close(fd);
@@ -341,6 +346,7 @@ void UntypedFile::Reset(uint16_t record_size, IoCheck check) {
   state_->fd = OpenFile(state_->name, false, &code);
   if (state_->fd < 0) return Fail(code, check);
   state_->record_size = record_size == 0 ? 1 : record_size;
+  state_->position = 0;
 }
 
 void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
@@ -352,6 +358,7 @@ void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
   state_->fd = CreateFile(state_->name, true, &code);
   if (state_->fd < 0) return Fail(code, check);
   state_->record_size = record_size == 0 ? 1 : record_size;
+  state_->position = 0;
 }
 
 void UntypedFile::BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
@@ -364,8 +371,9 @@ void UntypedFile::BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_
   const std::size_t size = s.record_size;
   const std::size_t fit = buffer.size() / size;
   const std::size_t wanted = records < fit ? records : fit;
-  const long got = ReadAll(s.fd, buffer.data(), wanted * size);
+  const long got = ReadAll(s.fd, buffer.data(), wanted * size, s.position);
   if (got < 0) return Fail(kReadError, check);
+  s.position += got;
   const auto whole = static_cast<uint32_t>(static_cast<std::size_t>(got) / size);
   if (records_done != nullptr) {
     *records_done = whole;
@@ -385,11 +393,12 @@ void UntypedFile::BlockWrite(std::span<const uint8_t> buffer, uint32_t records,
   const std::size_t fit = buffer.size() / size;
   const std::size_t wanted = (records < fit ? records : fit) * size;
   const std::size_t allowed = AllowedBytes(wanted);
-  long put = allowed == 0 ? 0 : WriteAll(s.fd, buffer.data(), allowed);
+  long put = allowed == 0 ? 0 : WriteAll(s.fd, buffer.data(), allowed, s.position);
   if (put < 0) {
     if (errno == EBADF) return Fail(kAccessDenied, check);  // opened for reading only
     put = 0;
   }
+  s.position += put;
   const auto whole = static_cast<uint32_t>(static_cast<std::size_t>(put) / size);
   if (records_done != nullptr) {
     *records_done = whole;
@@ -403,8 +412,7 @@ void UntypedFile::Seek(uint32_t record, IoCheck check) {
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kSeek, check)) return;
-  const off_t offset = static_cast<off_t>(record) * s.record_size;
-  if (::lseek(s.fd, offset, SEEK_SET) < 0) Fail(kReadError, check);
+  s.position = static_cast<off_t>(record) * s.record_size;
 }
 
 uint32_t UntypedFile::FilePos(IoCheck check) {
@@ -414,8 +422,7 @@ uint32_t UntypedFile::FilePos(IoCheck check) {
     Fail(kNotOpen, check);
     return 0;
   }
-  const off_t offset = ::lseek(s.fd, 0, SEEK_CUR);
-  return offset < 0 ? 0 : static_cast<uint32_t>(offset / s.record_size);
+  return static_cast<uint32_t>(s.position / s.record_size);
 }
 
 uint32_t UntypedFile::FileSize(IoCheck check) {
@@ -440,8 +447,7 @@ void UntypedFile::Truncate(IoCheck check) {
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kTruncate, check)) return;
-  const off_t offset = ::lseek(s.fd, 0, SEEK_CUR);
-  if (offset < 0 || ::ftruncate(s.fd, offset) != 0) Fail(kAccessDenied, check);
+  if (::ftruncate(s.fd, s.position) != 0) Fail(kAccessDenied, check);
 }
 
 void UntypedFile::Close(IoCheck check) {

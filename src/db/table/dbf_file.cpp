@@ -396,6 +396,8 @@ void DbfFile::Close() {
   if (DbStatus != 0 || IsOpen() || record_buffer_.empty()) return;
   record_buffer_.clear();
   record_buffer_.shrink_to_fit();
+  read_buffer_.clear();
+  read_buffer_.shrink_to_fit();
   buffer_booking_.Clear();
   current_rec_ = 0;
   modified_ = false;
@@ -459,11 +461,10 @@ void DbfFile::AppendBlank() {
   // A failed append leaves the buffer as it was, so that it still matches CurrentRec.
   const std::vector<uint8_t> saved_buffer = record_buffer_;
   std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
-  files::UntypedFile& file = *Handle();
-  file.Seek(RecordOffset(header_.record_count + 1), IoCheck::kOff);
-  Write(file, record_buffer_);
-  Write(file, {&kEndOfFile, 1});
-  if (TakeIoResult(FileName())) {
+  // The blank record and the new end-of-file mark in one write.
+  std::vector<uint8_t> blank(record_buffer_);
+  blank.push_back(kEndOfFile);
+  if (WriteAt(RecordOffset(header_.record_count + 1), blank)) {
     const DbfHeader saved_header = header_;
     const int32_t saved_rec = current_rec_;
     ++header_.record_count;
@@ -495,9 +496,9 @@ void DbfFile::GoTo(int32_t n) {
   }
   if (n == current_rec_ && !modified_) return;
   // Read beside the buffer: a failed read leaves the buffer matching CurrentRec.
-  std::vector<uint8_t> record(record_buffer_.size());
-  if (!ReadAt(RecordOffset(n), record)) return;
-  record_buffer_.swap(record);
+  read_buffer_.resize(record_buffer_.size());
+  if (!ReadAt(RecordOffset(n), read_buffer_)) return;
+  record_buffer_.swap(read_buffer_);
   current_rec_ = n;
   modified_ = false;
 }

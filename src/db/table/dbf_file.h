@@ -108,6 +108,7 @@ class DbfFile : public DbFile {
   bool structure_fixed_ = false;
   int32_t current_rec_ = 0;
   std::vector<uint8_t> record_buffer_;  // empty while closed
+  std::vector<uint8_t> read_buffer_;    // GoTo reads here first, so a failed read changes nothing
   HeapBooking buffer_booking_;
   bool modified_ = false;
 };

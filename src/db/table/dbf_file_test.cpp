@@ -451,7 +451,7 @@ TEST_F(DbfFileTest, FailedAppendBlankRestoresCountRecordAndBuffer) {
   auto table = MakeOpenTable();
   AppendNamed(*table, 2);
   table->GoTo(1);
-  for (int failing_write : {1, 2, 3}) {  // the record, the end mark, the header
+  for (int failing_write : {1, 2}) {  // the record with the end mark, the header
     files::FailNthWrite(failing_write);
     table->AppendBlank();
     EXPECT_EQ(DbTakeStatus(), kShortWrite) << failing_write;

@@ -1,0 +1,200 @@
+// 100,000 records of the city table's layout appended and read back field by field: through
+// DbfFile, and through SQLite doing the same inserts in one transaction and the same full scan.
+// Both work on files in a fresh directory under the system's temporary directory.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/table/dbf_file.h"
+#include "db/table/status.h"
+
+namespace {
+
+using namespace shdial::db;
+
+constexpr int kRecords = 100000;
+
+struct Column {
+  const char* name;
+  uint8_t length;
+};
+constexpr std::array<Column, 6> kLayout = {{{"LOCATION", 32},
+                                            {"COUNTRY", 32},
+                                            {"LONGITUDE", 8},
+                                            {"LATITUDE", 7},
+                                            {"ZONE", 6},
+                                            {"REMARK", 52}}};
+
+// The values of record i, each fitting its field.
+std::array<std::string, 6> Values(int i) {
+  char buffer[64];
+  std::array<std::string, 6> v;
+  std::snprintf(buffer, sizeof buffer, "CITY NUMBER %06d", i);
+  v[0] = buffer;
+  std::snprintf(buffer, sizeof buffer, "COUNTRY %03d", i % 197);
+  v[1] = buffer;
+  std::snprintf(buffer, sizeof buffer, "%5.1fEL", (i % 36000) / 100.0 - 180.0);
+  v[2] = buffer;
+  std::snprintf(buffer, sizeof buffer, "%5.2fNB", (i % 18000) / 200.0);
+  v[3] = buffer;
+  std::snprintf(buffer, sizeof buffer, "%+5.1f", (i % 25) - 12.0);
+  v[4] = buffer;
+  v[5] = "Added by the benchmark, record " + std::to_string(i);
+  return v;
+}
+
+const std::vector<std::array<std::string, 6>>& AllValues() {
+  static const auto all = [] {
+    std::vector<std::array<std::string, 6>> values;
+    values.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) values.push_back(Values(i));
+    return values;
+  }();
+  return all;
+}
+
+std::filesystem::path WorkDir() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "shdial_bench_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return dir;
+}
+
+std::unique_ptr<DbfFile> FreshTable() {
+  const std::string name = (WorkDir() / "CITY.DBF").string();
+  std::filesystem::remove(name);
+  auto table = DbfFile::Init(name);
+  for (const Column& c : kLayout) {
+    FieldDesc desc{c.name, 'C', 0, c.length, 0};
+    table->AddField(desc);
+  }
+  table->Create();
+  table->Open();
+  return table;
+}
+
+void FillTable(DbfFile& table) {
+  for (const auto& values : AllValues()) {
+    table.AppendBlank();
+    for (uint16_t n = 1; n <= 6; ++n) table.PutField(n, values[n - 1]);
+    table.WriteRecord();
+  }
+}
+
+void BM_DbfAppend(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = FreshTable();
+    state.ResumeTiming();
+    FillTable(*table);
+    table->Close();
+  }
+  if (DbTakeStatus() != 0) state.SkipWithError("table file failed");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_DbfScan(benchmark::State& state) {
+  auto table = FreshTable();
+  FillTable(*table);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int32_t r = 1; r <= table->RecordCount(); ++r) {
+      table->GoTo(r);
+      for (uint16_t n = 1; n <= 6; ++n) {
+        std::string text = table->GetField(n);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text);
+      }
+    }
+  }
+  if (DbTakeStatus() != 0) state.SkipWithError("table file failed");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["bytes_per_scan"] = static_cast<double>(bytes) / state.iterations();
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+sqlite3* FreshDatabase() {
+  const std::string name = (WorkDir() / "city.sqlite").string();
+  std::filesystem::remove(name);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(name.c_str(), &db) != SQLITE_OK) std::abort();
+  Exec(db,
+       "CREATE TABLE city (location TEXT, country TEXT, longitude TEXT, latitude TEXT, zone "
+       "TEXT, remark TEXT)");
+  return db;
+}
+
+void FillDatabase(sqlite3* db) {
+  Exec(db, "BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO city VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+  for (const auto& values : AllValues()) {
+    for (int c = 0; c < 6; ++c) {
+      sqlite3_bind_text(insert, c + 1, values[c].data(), static_cast<int>(values[c].size()),
+                        SQLITE_STATIC);
+    }
+    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  Exec(db, "COMMIT");
+}
+
+void BM_SqliteInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = FreshDatabase();
+    state.ResumeTiming();
+    FillDatabase(db);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SqliteScan(benchmark::State& state) {
+  sqlite3* db = FreshDatabase();
+  FillDatabase(db);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM city", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      for (int c = 0; c < 6; ++c) {
+        std::string text(reinterpret_cast<const char*>(sqlite3_column_text(select, c)),
+                         sqlite3_column_bytes(select, c));
+        bytes += text.size();
+        benchmark::DoNotOptimize(text);
+      }
+    }
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["bytes_per_scan"] = static_cast<double>(bytes) / state.iterations();
+}
+
+BENCHMARK(BM_DbfAppend)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DbfScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(WorkDir());
+  return 0;
+}
