@@ -1,0 +1,127 @@
+// DbfTable: a table file with its memo file and up to 12 attached indexes, kept in step with
+// every change; the object the application works through.
+//
+// Calling order: a DbfFile from InitOpen (or Init, AddField..., Create) goes to Init; indexes
+// over the same DbfFile are attached before or after Open; then navigate, search, change and
+// Post; Close or Done. To search: NewRecord, PutField of the master key field, Search, IsFound.
+// To add a record: Append, PutField..., Post.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/index/index_base.h"
+#include "db/table/dbf_file.h"
+#include "db/table/memo_scratch.h"
+
+namespace shdial::db {
+
+// After a record is appended or posted, and after a memo text is appended, the written file is
+// committed at once.
+inline constexpr bool kFlushAfterWrite = true;
+
+class DbfTable {
+ public:
+  static constexpr int kMaxIndexes = 12;
+  // The Reindex work buffer.
+  static constexpr uint16_t kReindexWorkBuffer = 65520;
+
+  // Takes the table file over. Empty when DbStatus is set or `table` is null.
+  static std::unique_ptr<DbfTable> Init(std::unique_ptr<DbfFile> table);
+  virtual ~DbfTable();
+
+  virtual void Create();
+  // The index becomes the master; attached to an open table it is opened and rebuilt at once.
+  // 404 for a missing index, one over another table or one whose file was not valid; 401 when
+  // 12 are attached. A refused index is destroyed.
+  virtual void AttachIndex(std::unique_ptr<IndexBase> index);
+  // The next attached index becomes the master; the former master goes to the end.
+  virtual void NextIndex();
+  // Detaches and closes the master index and erases its file; the caller gets the object.
+  virtual std::unique_ptr<IndexBase> DropIndex();
+  virtual std::string MasterIndexName();
+  virtual void MasterKeyDesc(FieldDesc& desc);
+  virtual std::string TableName();
+  virtual void GetFieldDesc(uint16_t n, FieldDesc& desc);
+  virtual uint16_t RecordLength();
+  virtual uint16_t FieldCount();
+  virtual void GetDate(int16_t& year, int16_t& month, int16_t& day);
+  virtual uint16_t HeaderLength();
+  virtual int32_t RecordCount();
+  virtual int32_t RecNo();
+  // Opens the table, its memo file and every index, or leaves all of them closed.
+  virtual void Open();
+  // Rebuilds every attached index with the large work buffer; the position is not restored.
+  virtual void Reindex();
+  virtual void Flush();
+  // A blank record at the end, entered in every index and made current.
+  virtual void Append();
+  virtual void NewRecord();
+  virtual void GoTo(int32_t rec);
+  virtual bool Deleted();
+  virtual bool ToggleSkipDeleted();
+  // To the first (last) record whose master key is not less (not greater) than the key of the
+  // record in the buffer; IsFound then tells whether the keys are equal.
+  virtual void Search();
+  virtual void SearchLast();
+  virtual void First();
+  virtual void Last();
+  // n records on in the current order (backward when negative), stopping at an end.
+  virtual void Skip(int32_t n);
+  virtual bool IsFound();
+  virtual bool Bof();
+  virtual bool Eof();
+  virtual void Delete();
+  virtual void Undelete();
+  virtual bool IsDeleted();
+  // A memo field's text goes to the scratch file; the result is then the stored block number.
+  virtual std::string GetField(uint16_t n);
+  // A memo field takes its text from the scratch file; `value` is then not used.
+  virtual void PutField(uint16_t n, std::string_view value);
+  virtual bool IsModified();
+  // Writes the buffer and moves the entries of the indexes whose key changed.
+  virtual void Post();
+  // Drops the records marked deleted (through a ".TMP" table), then rebuilds the indexes.
+  virtual void Pack();
+  // Compacts the memo file (through "PACK.TMP"), dropping texts no record refers to.
+  virtual void PackMemo();
+  virtual void Zap();
+  virtual void Close();
+  // Closes and releases the table file, memo file and indexes; when closing fails, everything
+  // is opened again and kept (the destructor then releases it).
+  virtual void Done();
+
+  std::string GetFieldByName(std::string_view name);
+  void PutFieldByName(std::string_view name, std::string_view value);
+
+  // The attached index in entry k (1 = the master), or null.
+  IndexBase* Index(int k) const;
+  DbfFile* Table() const { return table_.get(); }
+
+ private:
+  explicit DbfTable(std::unique_ptr<DbfFile> table);
+  bool Live() const { return DbStatus == 0 && table_ != nullptr; }
+  int IndexCount() const;
+  IndexBase* Cursor();
+  // Places the index on the entry of record `rec`, among equal keys too.
+  void PositionIndex(IndexBase& index, int32_t rec);
+  // Moves `index` from the entry with `key` and record `rec` to `new_key`.
+  void MoveKey(IndexBase& index, int32_t rec, const std::string& key, const std::string& new_key);
+  bool OpenTableTest();
+  uint16_t FieldNumber(std::string_view name);
+  std::string ReadMemo(uint16_t n);
+  void WriteMemo(uint16_t n);
+  void WriteMemoNextFree();
+
+  std::unique_ptr<DbfFile> table_;
+  std::array<std::unique_ptr<IndexBase>, kMaxIndexes> indexes_;
+  RecordOrder natural_order_;
+  std::unique_ptr<MemoFile> memo_;
+  bool found_ = false;
+  bool skip_deleted_ = false;
+};
+
+}  // namespace shdial::db

@@ -1,0 +1,233 @@
+// Pack and PackMemo of the table object.
+//
+// Pack copies the live records into the table's name with ".TMP" (created without a memo file
+// of its own: the packed records keep their memo block numbers), then swaps it in.
+//
+// PackMemo copies every memo text still referred to into "PACK.TMP", each from a block
+// boundary, with directory blocks between them that say which field of which record gets which
+// new block; "PACK.TMP" then becomes the memo file and the fields are rewritten from the chain.
+// Directory block (504 bytes): the next directory block (32-bit, 0 = none), then entries of 10
+// bytes: record number (32-bit, 0 ends the list), field number (16-bit), new first block
+// (32-bit); 8 entries are used per block. Block 0 is the first directory block.
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "db/index/tbx_page.h"
+#include "db/table/dbf_table.h"
+#include "platform/files.h"
+
+namespace shdial::db {
+
+namespace {
+
+using files::IoCheck;
+
+constexpr std::size_t kDirectoryBytes = 504;
+constexpr int kEntriesPerDirectory = 8;
+constexpr std::size_t kDirectoryEntryBytes = 10;
+
+}  // namespace
+
+void DbfTable::Pack() {
+  if (!EntryTest() || table_ == nullptr) return;
+  if (!OpenTableTest() || table_->RecordCount() == 0) return;
+  const int count = IndexCount();
+  uint16_t saved = 0;
+  bool reopen_only = false;
+  if (table_->HasMemo() && memo_ != nullptr) memo_->Close();
+  for (int k = 0; k < count && DbStatus == 0; ++k) indexes_[k]->Close();
+  if (DbStatus != 0) {
+    saved = DbStatus;
+    DbStatus = 0;
+    reopen_only = true;
+  }
+  if (!reopen_only) {
+    const files::PathParts parts = files::SplitPath(table_->FileName());
+    const std::string temp_name = parts.directory + parts.name + ".TMP";
+    std::unique_ptr<DbfFile> packed = DbfFile::Init(temp_name);
+    saved = DbStatus;
+    if (packed == nullptr) {
+      DbStatus = 0;
+    } else {
+      const uint16_t fields = table_->FieldCount();
+      for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
+        FieldDesc desc;
+        table_->GetFieldDesc(f, desc);
+        packed->AddField(desc);
+      }
+      packed->CreateWithoutMemoFile();
+      packed->Open();
+      const int32_t records = table_->RecordCount();
+      for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
+        table_->GoTo(r);
+        if (DbStatus != 0 || table_->IsDeleted()) continue;
+        packed->AppendBlank();
+        for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
+          packed->PutField(f, table_->GetField(f));
+        }
+        packed->WriteRecord();
+      }
+      table_->Close();
+      saved = DbStatus;
+      DbStatus = 0;
+      packed->Close();
+      if (saved == 0 && DbStatus != 0) saved = DbStatus;
+      DbStatus = 0;
+      if (saved == 0) {
+        files::Erase(table_->FileName(), IoCheck::kOff);
+        saved = files::IoResult();
+        if (saved != 0) DbErrorFile = table_->FileName();
+        packed->Rename(table_->FileName());
+        table_->TakeOver(*packed);
+      } else {
+        packed.reset();
+        files::Erase(temp_name, IoCheck::kOff);
+        files::IoResult();  // a copy that was never made need not be erased
+      }
+    }
+  }
+  table_->Open();
+  if (DbStatus == 0 && table_->HasMemo() && memo_ != nullptr) memo_->Open();
+  for (int k = 0; k < count && DbStatus == 0; ++k) indexes_[k]->Open();
+  // The first failure is reported; a failure of the reopening is not hidden by a clean copy.
+  if (saved != 0) DbStatus = saved;
+  Reindex();
+  if (DbStatus == 0 && RecordCount() > 0) GoTo(1);
+}
+
+void DbfTable::PackMemo() {
+  if (!EntryTest() || table_ == nullptr) return;
+  if (!OpenTableTest() || !table_->HasMemo() || memo_ == nullptr) return;
+  const std::string pack_name = files::ExpandPath("PACK.TMP");
+  files::UntypedFile pack;
+  pack.Assign(pack_name);
+  auto discard = [&] {
+    if (pack.IsOpen()) pack.Close(IoCheck::kOff);
+    files::IoResult();
+    files::Erase(pack_name, IoCheck::kOff);
+    files::IoResult();
+  };
+  uint8_t* block = memo_internal::MemoBlock();
+  pack.Rewrite(1, IoCheck::kOff);
+  {
+    const uint8_t zeros[kMemoBlockSize] = {};
+    pack.BlockWrite(zeros, kMemoBlockSize, nullptr, IoCheck::kOff);
+  }
+  if (const uint16_t code = files::IoResult(); code != 0) {
+    RecordFileError(code, pack_name);
+    discard();
+    return;
+  }
+  auto pack_failed = [&] {
+    const uint16_t code = files::IoResult();
+    if (code != 0 && DbStatus == 0) RecordFileError(code, pack_name);
+    return DbStatus != 0;
+  };
+  // Pads "PACK.TMP" with zeros to the next block boundary; its size then.
+  auto pad = [&]() -> uint32_t {
+    const uint32_t size = pack.FileSize(IoCheck::kOff);
+    pack.Seek(size, IoCheck::kOff);
+    if (size % kMemoBlockSize != 0) {
+      const uint8_t zeros[kMemoBlockSize] = {};
+      const uint32_t n = kMemoBlockSize - size % kMemoBlockSize;
+      pack.BlockWrite({zeros, n}, n, nullptr, IoCheck::kOff);
+      return size + n;
+    }
+    return size;
+  };
+  const int32_t saved_rec = RecNo();
+  uint32_t link = 0;
+  uint8_t directory[kDirectoryBytes] = {};
+  int k = 1;
+  auto write_directory = [&](uint32_t at_block) {
+    pack.Seek(at_block * kMemoBlockSize, IoCheck::kOff);
+    pack.BlockWrite(directory, kDirectoryBytes, nullptr, IoCheck::kOff);
+  };
+  const int32_t records = table_->RecordCount();
+  const uint16_t fields = table_->FieldCount();
+  for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
+    for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
+      FieldDesc desc;
+      table_->GetFieldDesc(f, desc);
+      if (desc.FieldType != 'M') continue;
+      const uint32_t old_block = MemoBlockNumber(table_->ReadFieldAt(r, f));
+      if (DbStatus != 0 || old_block == 0) continue;
+      const uint32_t start = pad() / kMemoBlockSize;
+      uint8_t* entry = directory + 4 + (k - 1) * kDirectoryEntryBytes;
+      PutU32(entry, static_cast<uint32_t>(r));
+      PutU16(entry + 4, f);
+      PutU32(entry + 6, start);
+      for (uint64_t at = uint64_t{old_block} * kMemoBlockSize;; at += kMemoBlockSize) {
+        const uint32_t got = memo_->ReadPortion(at, block);
+        if (got == 0 || DbStatus != 0) break;
+        pack.BlockWrite({block, got}, got, nullptr, IoCheck::kOff);
+        if (pack_failed() || std::memchr(block, kMemoEnd, got) != nullptr) break;
+      }
+      if (DbStatus != 0) break;
+      if (k == kEntriesPerDirectory) {
+        pad();
+        const uint8_t zeros[kMemoBlockSize] = {};
+        pack.BlockWrite(zeros, kMemoBlockSize, nullptr, IoCheck::kOff);
+        const uint32_t next = pack.FileSize(IoCheck::kOff) / kMemoBlockSize - 1;
+        PutU32(directory, next);
+        write_directory(link);
+        link = next;
+        std::memset(directory, 0, sizeof directory);
+        k = 1;
+      } else {
+        ++k;
+      }
+      pack_failed();
+    }
+  }
+  if (k != 1 && DbStatus == 0) {
+    PutU32(directory, 0);
+    write_directory(link);
+    pack_failed();
+  }
+  if (DbStatus != 0) {
+    discard();
+    return;
+  }
+  pack.Close(IoCheck::kOff);
+  if (pack_failed()) {
+    discard();
+    return;
+  }
+  memo_->Close();
+  if (DbStatus != 0) return;
+  files::Erase(memo_->FileName(), IoCheck::kOff);
+  uint16_t code = files::IoResult();
+  if (code == 0) {
+    files::Rename(pack_name, memo_->FileName(), IoCheck::kOff);
+    code = files::IoResult();
+  }
+  if (code == 0) {
+    memo_internal::ScratchRewrite();
+  } else {
+    RecordFileError(code, memo_->FileName());
+  }
+  memo_->Open();
+  // The memo fields from the directory chain, which this run wrote: a loop in it cannot be,
+  // but the walk is bounded by the blocks of the file all the same.
+  std::set<uint32_t> visited;
+  link = 0;
+  do {
+    if (DbStatus != 0 || !visited.insert(link).second) break;
+    if (!memo_->ReadAt(link * kMemoBlockSize, {directory, kDirectoryBytes})) break;
+    for (int e = 1; e <= kEntriesPerDirectory && DbStatus == 0; ++e) {
+      const uint8_t* entry = directory + 4 + (e - 1) * kDirectoryEntryBytes;
+      const auto rec = static_cast<int32_t>(GetU32(entry));
+      if (rec == 0) break;
+      table_->GoTo(rec);
+      table_->WriteFieldAt(GetU16(entry + 4), MemoFieldText(GetU32(entry + 6)));
+    }
+    link = GetU32(directory);
+  } while (link != 0);
+  memo_->Flush();
+  table_->Flush();
+  if (DbStatus == 0 && saved_rec != 0) table_->GoTo(saved_rec);
+}
+
+}  // namespace shdial::db
