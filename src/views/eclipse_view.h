@@ -18,10 +18,6 @@ class EclipseView {
 
   // The key loop; true for "change year" (F9), false for "end" (Escape).
   bool Run();
-  enum class Outcome { kStay, kChangeYear, kEnd };
-  // Acts on one key code of the view: the code after the 0 prefix for extended keys, letters
-  // already upper-cased.
-  Outcome HandleKey(uint8_t code);
 
   // Computes the instant of the current offset, draws the frame on the page not on show, and
   // shows it.
@@ -38,6 +34,10 @@ class EclipseView {
   void Animate();
 
  private:
+  enum class Outcome { kStay, kChangeYear, kEnd };
+  // Acts on one key code of the view: the code after the 0 prefix for extended keys, letters
+  // already upper-cased.
+  Outcome HandleKey(uint8_t code);
   void DrawPanels();
 
   ObserverSite& site_;
