@@ -54,6 +54,33 @@ void WalkRecord(DbfFile& table, int32_t r) {
   }
 }
 
+// The write paths over the same table: a record rewritten, one appended and filled, one field
+// written straight to disk, and at last all records removed.
+void Write(DbfFile& table) {
+  table.GoTo(1);
+  table.Delete();
+  table.WriteRecord();
+  Clear();
+  table.AppendBlank();
+  Clear();
+  for (uint16_t n = 1; n <= table.FieldCount(); ++n) {
+    FieldDesc desc;
+    table.GetFieldDesc(n, desc);
+    table.PutField(n, desc.FieldType == 'C' ? desc.Name : "1");
+    Clear();
+  }
+  table.WriteRecord();
+  Clear();
+  if (table.FieldCount() > 0) {
+    FieldDesc desc;
+    table.GetFieldDesc(1, desc);
+    table.WriteFieldAt(1, std::string(desc.Length, '7'));
+    Clear();
+  }
+  if (table.RecordCount() % 2 == 0) table.Zap();
+  Clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,7 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count > walked) WalkRecord(*table, count);
     table->NewRecord();
     WalkRecord(*table, count + 1);
+    Write(*table);
     table->Close();
+    Clear();
+    // A table that was accepted and then written by the library must still be accepted.
+    if (count >= 0 && DbfFile::InitOpen(TablePath()) == nullptr && DbStatus == kInvalidTable) {
+      __builtin_trap();
+    }
   }
   Clear();
   return 0;
