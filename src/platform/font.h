@@ -8,7 +8,10 @@
 
 namespace shdial::font {
 
-const std::array<uint8_t, 16>& Glyph8x16(uint8_t code);
-const std::array<uint8_t, 8>& Glyph8x8(uint8_t code);
+extern const std::array<std::array<uint8_t, 16>, 256> kGlyphs8x16;
+extern const std::array<std::array<uint8_t, 8>, 256> kGlyphs8x8;
+
+inline const std::array<uint8_t, 16>& Glyph8x16(uint8_t code) { return kGlyphs8x16[code]; }
+inline const std::array<uint8_t, 8>& Glyph8x8(uint8_t code) { return kGlyphs8x8[code]; }
 
 }  // namespace shdial::font

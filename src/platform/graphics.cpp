@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/display/display.h"
 #include "platform/font.h"
 
 namespace shdial::graphics {
+
+detail::DrawSurface detail::draw_surface;
+uint64_t detail::bytes_written = 0;
+
 namespace {
 
 constexpr int kWidth = 640;
@@ -15,6 +20,24 @@ constexpr int kMaxPages = 2;
 // Radii beyond this are taken as this: far more than any page, and small enough that the
 // integer geometry below cannot overflow.
 constexpr int64_t kMaxRadius = 32767;
+
+// Set bits of each byte value.
+constexpr std::array<uint8_t, 256> kBitCount = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((i & 1) + t[i / 2]);
+  return t;
+}();
+
+// For each glyph row byte, the 8 pixel bytes it sets, leftmost pixel (bit 7) in the lowest byte.
+constexpr std::array<uint64_t, 256> kByteMasks = [] {
+  std::array<uint64_t, 256> t{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int col = 0; col < 8; ++col) {
+      if (bits & (0x80 >> col)) t[bits] |= uint64_t{0xFF} << (8 * col);
+    }
+  }
+  return t;
+}();
 
 // Library results.
 constexpr int kOk = 0;
@@ -56,16 +79,20 @@ struct Adapter {
   std::array<Page, kMaxPages> pages;
   std::array<Rgb, 16> shown{};
   int active = 0;
+  // The active page's pixels while in graphics mode, else nullptr; with `height` the only way
+  // the primitives reach graphics memory.
+  uint8_t* drawable = nullptr;
   int visual = 0;
   int colour = 15;
   int fill_pattern = kSolidFill;
   int fill_colour = 15;
 };
 
-Adapter& State() {
-  static Adapter adapter;
-  return adapter;
-}
+Adapter adapter;
+
+inline Adapter& State() { return adapter; }
+
+using detail::bytes_written;
 
 uint8_t LevelTo8Bit(int level) {
   level = std::clamp(level, 0, 63);
@@ -86,6 +113,14 @@ bool ModeAvailable(int mode) {
   return false;
 }
 
+Page& ActivePageData() { return State().pages[State().active]; }
+
+void UpdateDrawable() {
+  Adapter& a = State();
+  a.drawable = a.in_graphics ? a.pages[a.active].pixels.data() : nullptr;
+  detail::draw_surface = detail::DrawSurface{a.drawable, a.in_graphics ? a.height : 0};
+}
+
 void EnterMode(int mode) {
   Adapter& a = State();
   a.mode = mode;
@@ -101,17 +136,21 @@ void EnterMode(int mode) {
   a.colour = 15;
   a.fill_pattern = kSolidFill;
   a.fill_colour = 15;
+  UpdateDrawable();
   StandardPalette();
   display::PresentNow();
 }
 
-Page& ActivePageData() { return State().pages[State().active]; }
+// The compiler expands a memset of unknown length inline as `rep stos`, which is slow for rows
+// of a few hundred bytes; the C library's memset is not.
+void* (*volatile library_memset)(void*, int, size_t) = &std::memset;
 
 // Every write to graphics memory goes through here or through Span: both clip.
-void Plot(int64_t x, int64_t y, int colour) {
+inline void Plot(int64_t x, int64_t y, int colour) {
   Adapter& a = State();
-  if (!a.in_graphics || x < 0 || y < 0 || x >= kWidth || y >= a.height) return;
-  ActivePageData().pixels[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
+  if (a.drawable == nullptr || x < 0 || y < 0 || x >= kWidth || y >= a.height) return;
+  a.drawable[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
+  ++bytes_written;
 }
 
 void Span(int64_t x1, int64_t x2, int64_t y, int colour) {
@@ -121,12 +160,20 @@ void Span(int64_t x1, int64_t x2, int64_t y, int colour) {
   x2 = std::min<int64_t>(x2, kWidth - 1);
   if (x1 > x2) return;
   uint8_t* row = ActivePageData().pixels.data() + y * kWidth;
-  std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(colour & 15));
+  library_memset(row + x1, colour & 15, static_cast<size_t>(x2 - x1 + 1));
+  bytes_written += static_cast<uint64_t>(x2 - x1 + 1);
 }
 
 int FillColour() { return State().fill_pattern == kEmptyFill ? 0 : State().fill_colour; }
 
 int64_t FloorDiv(__int128 a, __int128 b) {
+  constexpr __int128 kSmall = int64_t{1} << 62;
+  if (a < kSmall && a > -kSmall && b < kSmall && b > -kSmall) {
+    const auto a64 = static_cast<int64_t>(a), b64 = static_cast<int64_t>(b);
+    int64_t q = a64 / b64;
+    if ((a64 % b64 != 0) && ((a64 < 0) != (b64 < 0))) --q;
+    return q;
+  }
   __int128 q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return static_cast<int64_t>(q);
@@ -198,34 +245,47 @@ void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
     }
   }
   const int64_t last = a;
+  // Step the minor offset's quotient and remainder from the first visible step on.
+  const int64_t den = 2 * std::max<int64_t>(major, 1);
+  const __int128 num0 = static_cast<__int128>(2) * first * minor + major;
+  int64_t q = FloorDiv(num0, den);
+  int64_t r = static_cast<int64_t>(num0 - static_cast<__int128>(q) * den);
+  const int64_t step = 2 * minor;  // < den unless the line is a single point
+  if (!State().in_graphics) return;
+  // Every step from first to last is on the page.
+  uint8_t* pixels = ActivePageData().pixels.data();
+  const auto ink = static_cast<uint8_t>(colour & 15);
+  bytes_written += static_cast<uint64_t>(last - first + 1);
   for (int64_t i = first; i <= last; ++i) {
     const int64_t m = major_start + major_step * i;
-    const int64_t n = minor_at(i);
+    const int64_t n = major == 0 ? minor_start : minor_start + minor_step * q;
     if (x_major) {
-      Plot(m, n, colour);
+      pixels[n * kWidth + m] = ink;
     } else {
-      Plot(n, m, colour);
+      pixels[m * kWidth + n] = ink;
+    }
+    r += step;
+    while (r >= den) {
+      ++q;
+      r -= den;
     }
   }
 }
 
-int64_t ISqrt(int64_t n) {
-  if (n <= 0) return 0;
-  // Newton's iteration from above, in integers only.
-  int64_t r = n;
-  int64_t next = (r + 1) / 2;
-  while (next < r) {
-    r = next;
-    next = (r + n / r) / 2;
+// Half widths of an ellipse's rows: w[|dy|] is the largest dx with (dx/rx)^2 + (dy/ry)^2 <= 1,
+// found by walking dx inwards from rx (exact integers, linear in the radii).
+const std::vector<int64_t>& HalfWidths(int64_t rx, int64_t ry) {
+  static std::vector<int64_t> widths;
+  widths.resize(ry + 1);
+  const int64_t rx2 = rx * rx;
+  const int64_t ry2 = ry * ry;
+  int64_t dx = rx;
+  for (int64_t dy = 0; dy <= ry; ++dy) {
+    const int64_t limit = rx2 * (ry2 - dy * dy);
+    while (dx > 0 && dx * dx * ry2 > limit) --dx;
+    widths[dy] = dx;
   }
-  return r;
-}
-
-// Half width of an ellipse's row dy: the largest dx with (dx/rx)^2 + (dy/ry)^2 <= 1; -1 outside.
-int64_t HalfWidth(int64_t rx, int64_t ry, int64_t dy) {
-  if (dy < -ry || dy > ry) return -1;
-  if (ry == 0) return rx;
-  return ISqrt(rx * rx * (ry * ry - dy * dy) / (ry * ry));
+  return widths;
 }
 
 void ClampRadii(int64_t& rx, int64_t& ry) {
@@ -280,14 +340,32 @@ bool InSweep(int64_t u, int64_t v, int start, int sweep) {
 void EllipseOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int start, int sweep,
                     int colour) {
   ClampRadii(rx, ry);
-  const int64_t height = State().height;
+  const std::vector<int64_t>& widths = HalfWidths(rx, ry);
+  auto width_at = [&](int64_t dy) { return dy < -ry || dy > ry ? -1 : widths[std::llabs(dy)]; };
+  const bool whole = sweep >= 360;
   const int64_t dy_lo = std::max(-ry, -cy - 1);
-  const int64_t dy_hi = std::min(ry, height - cy);
+  const int64_t dy_hi = std::min(ry, State().height - cy);
   for (int64_t dy = dy_lo; dy <= dy_hi; ++dy) {
-    const int64_t w = HalfWidth(rx, ry, dy);
-    const int64_t inner = std::min(HalfWidth(rx, ry, dy - 1), HalfWidth(rx, ry, dy + 1));
+    const int64_t w = width_at(dy);
+    const int64_t inner = std::min(width_at(dy - 1), width_at(dy + 1));
     // |dx| in (inner, w], and always |dx| == w.
     const int64_t from = std::min(std::max<int64_t>(inner + 1, 0), w);
+    if (whole) {
+      // Two runs of the row, [cx + from, cx + w] and its mirror.
+      const int64_t y = cy + dy;
+      if (State().drawable == nullptr || y < 0 || y >= State().height) continue;
+      uint8_t* row = State().drawable + y * kWidth;
+      const auto ink = static_cast<uint8_t>(colour & 15);
+      auto run = [&](int64_t x1, int64_t x2) {
+        x1 = std::max<int64_t>(x1, 0);
+        x2 = std::min<int64_t>(x2, kWidth - 1);
+        for (int64_t x = x1; x <= x2; ++x) row[x] = ink;
+        if (x2 >= x1) bytes_written += static_cast<uint64_t>(x2 - x1 + 1);
+      };
+      run(cx + from, cx + w);
+      run(cx - w, std::min(cx - from, cx + from - 1));
+      continue;
+    }
     for (int64_t adx = from; adx <= w; ++adx) {
       for (int side = 0; side < (adx == 0 ? 1 : 2); ++side) {
         const int64_t dx = side == 0 ? adx : -adx;
@@ -303,11 +381,12 @@ void EllipseOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int start, i
 
 void FilledEllipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int colour) {
   ClampRadii(rx, ry);
-  for (int64_t dy = -ry; dy <= ry; ++dy) {
-    const int64_t y = cy + dy;
-    if (y < 0 || y >= State().height) continue;
-    const int64_t w = HalfWidth(rx, ry, dy);
-    Span(cx - w, cx + w, y, colour);
+  const std::vector<int64_t>& widths = HalfWidths(rx, ry);
+  const int64_t dy_lo = std::max(-ry, -cy);
+  const int64_t dy_hi = std::min(ry, State().height - 1 - cy);
+  for (int64_t dy = dy_lo; dy <= dy_hi; ++dy) {
+    const int64_t w = widths[std::llabs(dy)];
+    Span(cx - w, cx + w, cy + dy, colour);
   }
 }
 
@@ -379,6 +458,7 @@ void SetGraphMode(int mode) {
 
 void RestoreCrtMode() {
   State().in_graphics = false;
+  UpdateDrawable();
   display::PresentNow();
 }
 
@@ -397,6 +477,7 @@ void ResetPalette() { StandardPalette(); }
 
 void SetActivePage(int page) {
   if (page >= 0 && page < State().page_count) State().active = page;
+  UpdateDrawable();
 }
 
 void SetVisualPage(int page) {
@@ -411,6 +492,7 @@ int VisualPage() { return State().visual; }
 void ClearDevice() {
   Page& page = ActivePageData();
   std::fill(page.pixels.begin(), page.pixels.end(), 0);
+  bytes_written += page.pixels.size();
   page.texts.clear();
 }
 
@@ -420,14 +502,6 @@ int GetColor() { return State().colour; }
 void SetFillStyle(int pattern, int colour) {
   State().fill_pattern = pattern == kEmptyFill ? kEmptyFill : kSolidFill;
   State().fill_colour = colour & 15;
-}
-
-void PutPixel(int x, int y, int colour) { Plot(x, y, colour); }
-
-int GetPixel(int x, int y) {
-  const Adapter& a = State();
-  if (!a.in_graphics || x < 0 || y < 0 || x >= kWidth || y >= a.height) return 0;
-  return a.pages[a.active].pixels[y * kWidth + x];
 }
 
 void Line(int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2, State().colour); }
@@ -467,27 +541,52 @@ void FillPoly(std::span<const Point> points) {
   ymin = std::max<int64_t>(ymin, 0);
   ymax = std::min<int64_t>(ymax, height - 1);
   const int fill = FillColour();
-  std::vector<int64_t> crossings;
-  // Even-odd rule at pixel centres; an edge covers the rows y1 <= y < y2 of its span.
+  // Even-odd rule at pixel centres; an edge covers the rows y1 <= y < y2 of its span, where it
+  // crosses at x1 + floor(num / den) with num = 2 (y - y1) (x2 - x1) + (y2 - y1) and
+  // den = 2 (y2 - y1): the nearest pixel. num / den is stepped row by row as quotient and
+  // remainder.
+  struct Edge {
+    int64_t y1, y2, x1;
+    int64_t quotient, remainder, den, step_q, step_r;
+  };
+  static std::vector<Edge> edges;
+  edges.clear();
+  for (size_t i = 0; i < n; ++i) {
+    int64_t x1 = points[i].x, y1 = points[i].y;
+    int64_t x2 = points[(i + 1) % n].x, y2 = points[(i + 1) % n].y;
+    if (y1 == y2) continue;
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    if (y2 <= ymin || y1 > ymax) continue;
+    const int64_t first = std::max(y1, ymin);
+    const int64_t den = 2 * (y2 - y1);
+    const int64_t step = 2 * (x2 - x1);
+    const __int128 num = static_cast<__int128>(step) * (first - y1) + (y2 - y1);
+    const int64_t q = FloorDiv(num, den);
+    const int64_t step_q = FloorDiv(step, den);
+    edges.push_back(Edge{first, y2, x1, q,
+                         static_cast<int64_t>(num - static_cast<__int128>(q) * den), den, step_q,
+                         step - step_q * den});
+  }
+  static std::vector<int64_t> crossings;
   for (int64_t y = ymin; y <= ymax; ++y) {
     crossings.clear();
-    for (size_t i = 0; i < n; ++i) {
-      const Point& p = points[i];
-      const Point& q = points[(i + 1) % n];
-      int64_t x1 = p.x, y1 = p.y, x2 = q.x, y2 = q.y;
-      if (y1 == y2) continue;
-      if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
+    for (Edge& e : edges) {
+      if (y < e.y1 || y >= e.y2) continue;
+      crossings.push_back(e.x1 + e.quotient);
+      e.quotient += e.step_q;
+      e.remainder += e.step_r;
+      if (e.remainder >= e.den) {
+        ++e.quotient;
+        e.remainder -= e.den;
       }
-      if (y < y1 || y >= y2) continue;
-      // x of the edge at row y, rounded to the nearest pixel.
-      const __int128 num = static_cast<__int128>(2) * (y - y1) * (x2 - x1) + (y2 - y1);
-      crossings.push_back(x1 + FloorDiv(num, static_cast<__int128>(2) * (y2 - y1)));
     }
     std::sort(crossings.begin(), crossings.end());
-    for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
       Span(crossings[k], crossings[k + 1], y, fill);
+    }
   }
   for (size_t i = 0; i < n; ++i) {
     const Point& p = points[i];
@@ -508,15 +607,37 @@ void Bar(int x1, int y1, int x2, int y2) {
 void OutTextXY(int x, int y, std::string_view text) {
   if (!State().in_graphics) return;
   const int colour = State().colour;
-  int64_t left = x;
-  for (char c : text) {
-    const std::array<uint8_t, 8>& glyph = font::Glyph8x8(static_cast<uint8_t>(c));
+  const int64_t height = State().height;
+  const int64_t length = static_cast<int64_t>(text.size());
+  if (x >= 0 && x + 8 * length <= kWidth && y >= 0 && y + 8 <= height) {
+    // All on the page: row by row along the text, each glyph row merged as one 8-byte word.
+    const uint64_t ink = 0x0101010101010101ull * static_cast<uint64_t>(colour & 15);
     for (int row = 0; row < 8; ++row) {
-      for (int col = 0; col < 8; ++col) {
-        if (glyph[row] & (0x80 >> col)) Plot(left + col, static_cast<int64_t>(y) + row, colour);
+      uint8_t* out = State().drawable + (y + row) * kWidth + x;
+      for (char c : text) {
+        const uint8_t bits = font::Glyph8x8(static_cast<uint8_t>(c))[row];
+        if (bits != 0) {
+          uint64_t word;
+          std::memcpy(&word, out, 8);
+          const uint64_t mask = kByteMasks[bits];
+          word = (word & ~mask) | (ink & mask);
+          std::memcpy(out, &word, 8);
+          bytes_written += kBitCount[bits];
+        }
+        out += 8;
       }
     }
-    left += 8;
+  } else {
+    int64_t left = x;
+    for (char c : text) {
+      const std::array<uint8_t, 8>& glyph = font::Glyph8x8(static_cast<uint8_t>(c));
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          if (glyph[row] & (0x80 >> col)) Plot(left + col, static_cast<int64_t>(y) + row, colour);
+        }
+      }
+      left += 8;
+    }
   }
   ActivePageData().texts.push_back(DrawnText{x, y, colour, std::string(text)});
 }
@@ -533,6 +654,8 @@ const std::vector<DrawnText>& PageTexts(int page) {
   return State().pages[std::clamp(page, 0, kMaxPages - 1)].texts;
 }
 
+uint64_t PageBytesWritten() { return bytes_written; }
+
 Rgb ShownColour(int index) { return State().shown[index & 15]; }
 
 void SetEmulatedAdapter(int adapter) { State().emulated = adapter; }
@@ -540,6 +663,7 @@ void SetEmulatedAdapter(int adapter) { State().emulated = adapter; }
 void ResetGraphics() {
   Adapter& a = State();
   a = Adapter{};
+  UpdateDrawable();
   StandardPalette();
 }
 

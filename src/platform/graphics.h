@@ -74,9 +74,9 @@ void SetColor(int colour);
 int GetColor();
 void SetFillStyle(int pattern, int colour);
 
-void PutPixel(int x, int y, int colour);
+inline void PutPixel(int x, int y, int colour);
 // Colour index at (x, y) of the active page; 0 outside the page.
-int GetPixel(int x, int y);
+inline int GetPixel(int x, int y);
 void Line(int x1, int y1, int x2, int y2);
 void Circle(int x, int y, int radius);
 // Outline from start to end angle (degrees, counter-clockwise from 3 o'clock).
@@ -102,9 +102,34 @@ std::span<const uint8_t> PagePixels(int page);
 const std::vector<DrawnText>& PageTexts(int page);
 // The true colour that palette index (0-15) shows now.
 Rgb ShownColour(int index);
+// Bytes written into graphics memory since the start (for the benchmark).
+uint64_t PageBytesWritten();
 // Which adapter detection reports (kVga by default).
 void SetEmulatedAdapter(int adapter);
 // Back to the start-up state: text mode, standard palette, adapter VGA.
 void ResetGraphics();
+
+// Pixel access is inline: the views read and write thousands of single pixels per frame.
+namespace detail {
+struct DrawSurface {
+  uint8_t* pixels = nullptr;  // the active page in graphics mode, else nullptr
+  int height = 0;
+};
+extern DrawSurface draw_surface;
+extern uint64_t bytes_written;
+}  // namespace detail
+
+inline void PutPixel(int x, int y, int colour) {
+  const detail::DrawSurface& s = detail::draw_surface;
+  if (s.pixels == nullptr || x < 0 || y < 0 || x >= 640 || y >= s.height) return;
+  s.pixels[y * 640 + x] = static_cast<uint8_t>(colour & 15);
+  ++detail::bytes_written;
+}
+
+inline int GetPixel(int x, int y) {
+  const detail::DrawSurface& s = detail::draw_surface;
+  if (s.pixels == nullptr || x < 0 || y < 0 || x >= 640 || y >= s.height) return 0;
+  return s.pixels[y * 640 + x];
+}
 
 }  // namespace shdial::graphics

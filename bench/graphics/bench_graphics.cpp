@@ -1,0 +1,74 @@
+// A full-screen frame of the graphics kernel as the eclipse view draws one: clear the hidden
+// page, a filled polygon and two filled ellipses, 2000 pixels read and written back, 40 texts,
+// and the flip; against one memset of a page, the least such a frame can cost.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace {
+
+namespace g = shdial::graphics;
+
+void EnterMode() {
+  g::ResetGraphics();
+  int driver = g::kDetect, mode = 0;
+  g::InitGraph(&driver, &mode, "");
+  g::SetGraphMode(g::kMode350);
+}
+
+void DrawFrame(int page) {
+  g::SetActivePage(page);
+  g::ClearDevice();
+  g::SetColor(15);
+  g::SetFillStyle(g::kSolidFill, 1);
+  const g::Point sky[] = {{0, 0}, {500, 0}, {500, 280}, {0, 280}};
+  g::FillPoly(sky);
+  g::SetColor(2);
+  g::SetFillStyle(g::kSolidFill, 2);
+  g::FillEllipse(250, 140, 154, 112);
+  g::SetColor(3);
+  g::SetFillStyle(g::kSolidFill, 3);
+  g::FillEllipse(250, 140, 89, 65);
+  for (int i = 0; i < 2000; ++i) {
+    const int x = 200 + i % 50;
+    const int y = 100 + i / 50;
+    g::PutPixel(x, y, g::GetPixel(x, y) + 4);
+  }
+  g::SetColor(15);
+  for (int i = 0; i < 40; ++i) g::OutTextXY(492, 10 + (i % 25) * 12, "F6 : Change City");
+  g::SetVisualPage(page);
+}
+
+void BM_GraphicsFrame(benchmark::State& state) {
+  EnterMode();
+  int page = 0;
+  const uint64_t before = g::PageBytesWritten();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    page = 1 - page;
+    DrawFrame(page);
+    benchmark::DoNotOptimize(g::PagePixels(page).data());
+    ++frames;
+  }
+  state.counters["bytes_per_frame"] =
+      static_cast<double>(g::PageBytesWritten() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_GraphicsFrame);
+
+void BM_PageMemset(benchmark::State& state) {
+  std::vector<uint8_t> page(640 * 350);
+  for (auto _ : state) {
+    std::memset(page.data(), 0, page.size());
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(page.size());
+}
+BENCHMARK(BM_PageMemset);
+
+}  // namespace
+
+BENCHMARK_MAIN();
