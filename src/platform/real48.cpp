@@ -317,26 +317,54 @@ Real48 ArcTan(Real48 x) {
   return FromWide(FromFixed(angle, 62, x.IsNegative()));
 }
 
+namespace {
+
+constexpr U128 IntegerSqrt(U128 n) {
+  U128 root = 0;
+  for (U128 bit = U128{1} << 126; bit != 0; bit >>= 2) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+  }
+  return root;
+}
+
+// 1/sqrt f * 2^63 at the middle of each sixteenth of f in [1, 4), indexed by 16 f: for
+// f = (i + 1/2) / 16 that is 2^65 / sqrt(i + 1/2) = 4 sqrt(2^127 / (2i + 1)).
+constexpr std::array<uint64_t, 64> kInverseSqrtStart = [] {
+  std::array<uint64_t, 64> t{};
+  for (int i = 16; i < 64; ++i) {
+    t[i] = static_cast<uint64_t>(4 * IntegerSqrt((U128{1} << 127) / static_cast<U128>(2 * i + 1)));
+  }
+  return t;
+}();
+
+}  // namespace
+
 Real48 Sqrt(Real48 x) {
   if (x.IsNegative()) RunError(207);
   if (!x) return x;
   const int e = x.Exponent() - kBias;
-  const bool odd = (e & 1) != 0;
-  // sqrt(significand * 2^(39 + odd)) carries the 40 result bits; the remainder decides the
-  // rounding (an exact half cannot occur).
-  const U128 n = static_cast<U128>(x.Significand()) << (odd ? 40 : 39);
-  uint64_t root = 0, remainder = 0;
-  for (int i = 39; i >= 0; --i) {
-    remainder = (remainder << 2) | static_cast<uint64_t>((n >> (2 * i)) & 3);
-    const uint64_t trial = (root << 2) | 1;
-    if (remainder >= trial) {
-      remainder -= trial;
-      root = (root << 1) | 1;
-    } else {
-      root <<= 1;
-    }
+  const int odd = e & 1;
+  // x = f * 2^(e - odd) with f in [1, 4); sqrt f from Newton's steps for 1/sqrt f (y' = y (3 -
+  // f y^2) / 2, each doubling the 6 correct bits of the table), then made exact on the integer
+  // root of n = f * 2^78, whose remainder decides the rounding (an exact half cannot occur).
+  const uint64_t f62 = x.Significand() << (23 + odd);
+  uint64_t y = kInverseSqrtStart[f62 >> 58];  // 1/sqrt f * 2^63
+  for (int step = 0; step < 3; ++step) {
+    const uint64_t y2 = MulHigh(y, y);                                            // * 2^62
+    const auto fy2 = static_cast<uint64_t>((static_cast<U128>(f62) * y2) >> 62);  // * 2^62
+    y = static_cast<uint64_t>((static_cast<U128>(y) * ((uint64_t{3} << 62) - fy2)) >> 63);
   }
-  int exponent = (e - (odd ? 1 : 0)) / 2 + kBias;
+  const U128 n = static_cast<U128>(x.Significand()) << (39 + odd);
+  auto root = static_cast<uint64_t>((static_cast<U128>(f62) * y) >> 86);
+  while (static_cast<U128>(root) * root > n) --root;
+  while (static_cast<U128>(root + 1) * (root + 1) <= n) ++root;
+  const U128 remainder = n - static_cast<U128>(root) * root;
+  int exponent = (e - odd) / 2 + kBias;
   if (remainder > root) {
     ++root;
     if (root == uint64_t{1} << 40) {

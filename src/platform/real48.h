@@ -11,6 +11,7 @@
 // Constants come from the consteval FromLiteral (the `_r` literal of platform/real.h).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <compare>
 #include <concepts>
@@ -103,13 +104,11 @@ class Real48 {
     constexpr uint64_t kHalf = uint64_t{1} << (kDropped - 1);
     uint64_t q = m >> kDropped;
     const uint64_t rest = m & ((uint64_t{1} << kDropped) - 1);
-    if (rest > kHalf || (rest == kHalf && (q & 1) != 0)) {
-      ++q;
-      if (q == uint64_t{1} << kSignificantBits) {
-        q >>= 1;
-        ++exponent;
-      }
-    }
+    // Written without branches: the rounding direction is data, not a predictable jump.
+    q += static_cast<uint64_t>(rest > kHalf) | (static_cast<uint64_t>(rest == kHalf) & q & 1);
+    const auto carry = static_cast<int>(q >> kSignificantBits);  // 1 when q rounded up to 2^40
+    q >>= carry;
+    exponent += carry;
     if (exponent <= 0) return Real48();
     if (exponent > 255) real48_internal::FailOverflow();
     return Raw((negative ? kSignBit : 0) | static_cast<uint64_t>(exponent) << kFractionBits |
@@ -152,34 +151,38 @@ class Real48 {
   }
 
   static constexpr Real48 Add(uint64_t a, uint64_t b) {
-    if ((a & kMagnitudeMask) < (b & kMagnitudeMask)) {
-      const uint64_t t = a;
-      a = b;
-      b = t;
-    }
-    if (b == 0) return Raw(a);
-    const Real48 ra = Raw(a), rb = Raw(b);
+    const bool swap = (a & kMagnitudeMask) < (b & kMagnitudeMask);
+    const uint64_t big = swap ? b : a, small = swap ? a : b;
+    if (small == 0) return Raw(big);
+    const Real48 ra = Raw(big), rb = Raw(small);
     const int ea = ra.Exponent();
-    const int shift = ea - rb.Exponent();
+    const int shift = std::min(ea - rb.Exponent(), 63);
     // Both significands with their leading bit at bit 62; the smaller one's bits shifted out are
     // kept as one sticky bit.
     const uint64_t ma = ra.Significand() << 23;
     uint64_t mb = rb.Significand() << 23;
-    if (shift >= 63) {
-      mb = 1;
-    } else if (shift > 0) {
-      mb = (mb >> shift) | ((mb & ((uint64_t{1} << shift) - 1)) != 0 ? 1 : 0);
-    }
+    mb = (mb >> shift) | static_cast<uint64_t>((mb & ((uint64_t{1} << shift) - 1)) != 0);
     const bool negative = ra.IsNegative();
-    if (ra.IsNegative() == rb.IsNegative()) {
-      const uint64_t sum = ma + mb;
-      if ((sum >> 63) != 0) return RoundPack(negative, ea + 1, sum);
-      return RoundPack(negative, ea, sum << 1);
+    const uint64_t r = ra.IsNegative() == rb.IsNegative() ? ma + mb : ma - mb;
+    if (r == 0) return Real48();
+    // A sum has its leading bit at 63 or 62, a difference at 62 or below.
+    const int lead_zeros = std::countl_zero(r);
+    return RoundPack(negative, ea + 1 - lead_zeros, r << lead_zeros);
+  }
+
+  // (hi * 2^64 + lo) / d with hi < d: quotient and remainder.
+  static constexpr uint64_t DivideWide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t* rest) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+      uint64_t q, r;
+      asm("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+      *rest = r;
+      return q;
     }
-    const uint64_t difference = ma - mb;
-    if (difference == 0) return Real48();
-    const int lead_zeros = std::countl_zero(difference);
-    return RoundPack(negative, ea + 1 - lead_zeros, difference << lead_zeros);
+#endif
+    const unsigned __int128 n = static_cast<unsigned __int128>(hi) << 64 | lo;
+    *rest = static_cast<uint64_t>(n % d);
+    return static_cast<uint64_t>(n / d);
   }
 
   static constexpr Real48 Multiply(uint64_t a, uint64_t b) {
@@ -188,12 +191,15 @@ class Real48 {
     const bool negative = ra.IsNegative() != rb.IsNegative();
     const unsigned __int128 p =
         static_cast<unsigned __int128>(ra.Significand()) * rb.Significand();  // 79 or 80 bits
-    const int e = ra.Exponent() + rb.Exponent() - 129;
-    if ((p >> 79) != 0) {
-      return RoundPack(negative, e + 1,
-                       static_cast<uint64_t>(p >> 16) | ((p & 0xFFFF) != 0 ? 1 : 0));
-    }
-    return RoundPack(negative, e, static_cast<uint64_t>(p >> 15) | ((p & 0x7FFF) != 0 ? 1 : 0));
+    // Bring the leading bit to bit 63 of m: p's bits 16 to 79, one place further up when p has
+    // only 79 bits; the bits below go into the sticky bit.
+    const auto top = static_cast<uint64_t>(p >> 79);
+    const uint64_t up = top ^ 1;
+    const auto hi = static_cast<uint64_t>(p >> 16);
+    const uint64_t lo = static_cast<uint64_t>(p) & 0xFFFF;
+    const uint64_t m =
+        (hi << up) | ((lo >> 15) & up) | static_cast<uint64_t>((lo << (48 + up)) != 0);
+    return RoundPack(negative, ra.Exponent() + rb.Exponent() - 129 + static_cast<int>(top), m);
   }
 
   static constexpr Real48 Divide(uint64_t a, uint64_t b) {
@@ -202,13 +208,12 @@ class Real48 {
     const Real48 ra = Raw(a), rb = Raw(b);
     const bool negative = ra.IsNegative() != rb.IsNegative();
     const uint64_t sa = ra.Significand(), sb = rb.Significand();
-    const int e = ra.Exponent() - rb.Exponent() + 129;
     // sa * 2^63 / sb lies in (2^62, 2^64): 63 or 64 quotient bits, the remainder as sticky bit.
-    const unsigned __int128 n = static_cast<unsigned __int128>(sa) << 63;
-    const auto q = static_cast<uint64_t>(n / sb);
-    const uint64_t sticky = static_cast<uint64_t>(n % sb) != 0 ? 1 : 0;
-    if (sa >= sb) return RoundPack(negative, e, q | sticky);
-    return RoundPack(negative, e - 1, q << 1 | sticky);
+    uint64_t rest = 0;
+    const uint64_t q = DivideWide(sa >> 1, sa << 63, sb, &rest);
+    const auto low = static_cast<int>(sa < sb);  // 63 bits: shift the leading bit up to 63
+    return RoundPack(negative, ra.Exponent() - rb.Exponent() + 129 - low,
+                     (q << low) | static_cast<uint64_t>(rest != 0));
   }
 
   uint64_t bits_ = 0;
