@@ -35,7 +35,8 @@ struct ViewRun {
   ViewState state;
 };
 
-// Graphics mode 1 with the view's palette, the engine with the Moon selected, then the view.
+// Graphics mode 1, the engine with the Moon selected, then the view. The tests read colour
+// indices, so the palette stays the standard one.
 ViewRun RunViewWith(std::string_view keys, const ChosenEclipse& eclipse = kJanuary2000,
                     const ObserverSite& site = kZurich) {
   ViewRun run;
@@ -45,10 +46,6 @@ ViewRun RunViewWith(std::string_view keys, const ChosenEclipse& eclipse = kJanua
     graphics::DetectGraph(&driver, &mode);
     graphics::InitGraph(&driver, &mode, "");
     graphics::SetGraphMode(graphics::kMode350);
-    const int palette[][4] = {
-        {1, 8, 8, 20},  {2, 5, 5, 17},  {3, 3, 3, 3},       {4, 12, 12, 25}, {5, 62, 62, 0},
-        {6, 50, 20, 0}, {7, 20, 10, 0}, {8, 100, 100, 100}, {9, 3, 3, 3},    {15, 100, 100, 100}};
-    for (const auto& p : palette) graphics::SetRgbPalette(p[0], p[1], p[2], p[3]);
     ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
     ephemeris::Initialize(eph);
     ephemeris::SelectBodies(eph, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
