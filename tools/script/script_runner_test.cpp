@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,15 @@ namespace fs = std::filesystem;
 class ScriptRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    out_ = fs::path(testing::TempDir()) / "script_runner_out";
+    // One directory per test and process: tests run side by side.
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    out_ = fs::path(testing::TempDir()) /
+           ("script_runner_out_" + name + "_" + std::to_string(getpid()));
     fs::remove_all(out_);
+  }
+  void TearDown() override {
+    fs::remove_all(out_);
+    fs::remove(out_.string() + "_keys.txt");
   }
 
   int Run(std::vector<std::string_view> args, const std::function<void()>& program) {
@@ -63,7 +71,7 @@ TEST_F(ScriptRunnerTest, WritesSnapshotsAndPassesTheExitCodeOn) {
 }
 
 TEST_F(ScriptRunnerTest, KeysFromAFileAndTheScriptRunningOut) {
-  const fs::path keys = fs::path(testing::TempDir()) / "keys.txt";
+  const fs::path keys = out_.string() + "_keys.txt";
   std::ofstream(keys) << "12\n";  // the line break is not a key
   const std::string out = out_.string();
   const std::string file = keys.string();
