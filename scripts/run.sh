@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the working directory run/ and starts shdial there.
-# With --nofpu: the same for shdial-nofpu, the software-real build.
+# Installs what is missing, builds both programs into the working directory run/ and starts
+# shdial there; with --nofpu it starts shdial-nofpu, the software-real build, instead.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -14,9 +14,9 @@ esac
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHDIAL_NOFPU=ON >/dev/null
-cmake --build build -j "$(nproc)" --target "$program"
+cmake --build build -j "$(nproc)" --target shdial shdial-nofpu
 mkdir -p run
 [[ -f run/SHDIAL.CFG ]] || cp data/SHDIAL.CFG run/SHDIAL.CFG
-cp "build/src/$program" run/
+cp build/src/shdial build/src/shdial-nofpu run/
 cd run
 exec "./$program"
