@@ -193,9 +193,7 @@ bool TbxIndex::Load(std::string_view name) {
   file.BlockRead(root, kPageSize, nullptr, files::IoCheck::kOff);
   if (!TakeIoResult(FileName())) return fail(0);
   ++page_reads_;
-  const uint16_t count = PageView(root).Count();
-  if (count > kMaxEntries) return fail(kInvalidIndex);
-  state_ = count == 0 ? kEmpty : 0;
+  state_ = PageView(root).Count() == 0 ? kEmpty : 0;
   file.Close(files::IoCheck::kOff);  // its result is left pending, as the run time would
   return true;
 }
@@ -469,12 +467,11 @@ void TbxIndex::Open() {
       where_[root_page_] = e;
       used_ = 1;
       state_ &= ~(kBeforeFirst | kAfterLast);
+      // A root with a wrong entry count is found by the operations that read it; Rebuild
+      // (which ignores it) must still be able to repair the file.
       const uint16_t count = PageView(cache_[e].buffer).Count();
-      if (count <= kMaxEntries) {
-        state_ = static_cast<uint8_t>((state_ & ~kEmpty) | (count == 0 ? kEmpty : 0));
-        return;
-      }
-      Damaged();
+      state_ = static_cast<uint8_t>((state_ & ~kEmpty) | (count == 0 ? kEmpty : 0));
+      return;
     }
   }
   // Leave the index closed with the code kept.

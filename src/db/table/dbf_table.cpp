@@ -48,6 +48,13 @@ IndexBase* DbfTable::Cursor() {
   return indexes_[0] != nullptr ? indexes_[0].get() : static_cast<IndexBase*>(&natural_order_);
 }
 
+// The current record when it is a stored one: a new record from NewRecord exists only in the
+// buffer and has no index entry to be placed on.
+int32_t DbfTable::StoredRecNo() {
+  const int32_t rec = RecNo();
+  return rec >= 1 && rec <= RecordCount() ? rec : 0;
+}
+
 bool DbfTable::OpenTableTest() {
   if (!table_->IsOpen()) {
     RecordFileError(kNotOpen, table_->FileName());
@@ -56,23 +63,36 @@ bool DbfTable::OpenTableTest() {
   return true;
 }
 
-void DbfTable::PositionIndex(IndexBase& index, int32_t rec) {
-  const std::string key = index.KeyOf(rec);
-  index.FindFirst(key);
-  // Bounded by the end of the index: an index without an entry for the record (a damaged one)
-  // ends in 353 instead of an endless walk.
+namespace {
+
+// Walks the index forward from its position to the entry of record `rec`; false at the end
+// (or on a failure) without it.
+bool WalkTo(IndexBase& index, int32_t rec) {
   while (DbStatus == 0 && index.RecNo() != rec) {
     index.Next();
-    if (DbStatus == 0 && index.Eof() && index.RecNo() != rec) DbStatus = kNoCurrentKey;
+    if (DbStatus == 0 && index.Eof() && index.RecNo() != rec) return false;
   }
+  return DbStatus == 0;
+}
+
+}  // namespace
+
+void DbfTable::PositionIndex(IndexBase& index, int32_t rec) {
+  index.FindFirst(index.KeyOf(rec));
+  // Bounded by the end of the index: an index without an entry for the record (a damaged one)
+  // ends in 353 instead of an endless walk.
+  if (!WalkTo(index, rec) && DbStatus == 0) DbStatus = kNoCurrentKey;
 }
 
 void DbfTable::MoveKey(IndexBase& index, int32_t rec, const std::string& key,
                        const std::string& new_key) {
   index.FindFirst(key);
-  while (DbStatus == 0 && index.RecNo() != rec) {
-    index.Next();
-    if (DbStatus == 0 && index.Eof() && index.RecNo() != rec) DbStatus = kNoCurrentKey;
+  if (!WalkTo(index, rec) && DbStatus == 0) {
+    // The record is written already: where its old key shares the first 23 characters with
+    // others, the comparisons rebuild its key from the new text and may lead past its entry.
+    // Then the entry is looked for from the start.
+    index.First();
+    if (!WalkTo(index, rec) && DbStatus == 0) DbStatus = kNoCurrentKey;
   }
   index.DeleteKey();
   index.AddKey(rec, new_key);
@@ -103,7 +123,7 @@ void DbfTable::AttachIndex(std::unique_ptr<IndexBase> index) {
   IndexBase& attached = *indexes_[0];
   attached.Open();
   if (DbStatus == 0) attached.Rebuild();
-  const int32_t rec = RecNo();
+  const int32_t rec = StoredRecNo();
   if (DbStatus == 0 && rec != 0) PositionIndex(attached, rec);
   if (DbStatus != 0) {
     std::unique_ptr<IndexBase> refused = std::move(indexes_[0]);
@@ -118,7 +138,7 @@ void DbfTable::NextIndex() {
   const int count = IndexCount();
   if (count < 2) return;
   std::rotate(indexes_.begin(), indexes_.begin() + 1, indexes_.begin() + count);
-  const int32_t rec = RecNo();
+  const int32_t rec = StoredRecNo();
   if (rec == 0) return;
   PositionIndex(*indexes_[0], rec);
   if (DbStatus != 0) {
@@ -136,9 +156,9 @@ std::unique_ptr<IndexBase> DbfTable::DropIndex() {
   if (DbStatus != 0) return nullptr;
   std::unique_ptr<IndexBase> dropped = std::move(indexes_[0]);
   std::move(indexes_.begin() + 1, indexes_.begin() + count, indexes_.begin());
-  const int32_t rec = dropped->Owner()->RecNo();
+  const int32_t rec = StoredRecNo();
   if (count == 1) {
-    natural_order_.SetPosition(rec, natural_order_.State());
+    natural_order_.SetPosition(dropped->Owner()->RecNo(), natural_order_.State());
   } else if (rec != 0) {
     PositionIndex(*indexes_[0], rec);
   }

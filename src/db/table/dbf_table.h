@@ -106,6 +106,7 @@ class DbfTable {
   bool Live() const { return DbStatus == 0 && table_ != nullptr; }
   int IndexCount() const;
   IndexBase* Cursor();
+  int32_t StoredRecNo();
   // Places the index on the entry of record `rec`, among equal keys too.
   void PositionIndex(IndexBase& index, int32_t rec);
   // Moves `index` from the entry with `key` and record `rec` to `new_key`.

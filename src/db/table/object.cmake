@@ -6,5 +6,6 @@ shdial_library(db_table_object REAL
   DEPS db_index db_table)
 
 shdial_test(db_table_object_test REAL
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbf_table_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dbf_table_test.cpp ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/fault_test.cpp
   DEPS db_table_object)

@@ -5,13 +5,14 @@
 //
 // PackMemo copies every memo text still referred to into "PACK.TMP", each from a block
 // boundary, with directory blocks between them that say which field of which record gets which
-// new block; "PACK.TMP" then becomes the memo file and the fields are rewritten from the chain.
+// new block. The fields are rewritten before "PACK.TMP" replaces the memo file, so that a failure
+// can put their old numbers back while the old file still holds the texts.
 // Directory block (504 bytes): the next directory block (32-bit, 0 = none), then entries of 10
 // bytes: record number (32-bit, 0 ends the list), field number (16-bit), new first block
 // (32-bit); 8 entries are used per block. Block 0 is the first directory block.
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "db/index/tbx_page.h"
 #include "db/table/dbf_table.h"
@@ -144,6 +145,13 @@ void DbfTable::PackMemo() {
     pack.Seek(at_block * kMemoBlockSize, IoCheck::kOff);
     pack.BlockWrite(directory, kDirectoryBytes, nullptr, IoCheck::kOff);
   };
+  struct Moved {
+    int32_t rec;
+    uint16_t field;
+    std::string old_text;
+    uint32_t new_block;
+  };
+  std::vector<Moved> moved;
   const int32_t records = table_->RecordCount();
   const uint16_t fields = table_->FieldCount();
   for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
@@ -151,9 +159,11 @@ void DbfTable::PackMemo() {
       FieldDesc desc;
       table_->GetFieldDesc(f, desc);
       if (desc.FieldType != 'M') continue;
-      const uint32_t old_block = MemoBlockNumber(table_->ReadFieldAt(r, f));
+      const std::string old_text = table_->ReadFieldAt(r, f);
+      const uint32_t old_block = MemoBlockNumber(old_text);
       if (DbStatus != 0 || old_block == 0) continue;
       const uint32_t start = pad() / kMemoBlockSize;
+      moved.push_back({r, f, old_text, start});
       uint8_t* entry = directory + 4 + (k - 1) * kDirectoryEntryBytes;
       PutU32(entry, static_cast<uint32_t>(r));
       PutU16(entry + 4, f);
@@ -195,36 +205,47 @@ void DbfTable::PackMemo() {
     discard();
     return;
   }
-  memo_->Close();
-  if (DbStatus != 0) return;
-  files::Erase(memo_->FileName(), IoCheck::kOff);
-  uint16_t code = files::IoResult();
-  if (code == 0) {
-    files::Rename(pack_name, memo_->FileName(), IoCheck::kOff);
-    code = files::IoResult();
-  }
-  if (code == 0) {
-    memo_internal::ScratchRewrite();
-  } else {
-    RecordFileError(code, memo_->FileName());
-  }
-  memo_->Open();
-  // The memo fields from the directory chain, which this run wrote: a loop in it cannot be,
-  // but the walk is bounded by the blocks of the file all the same.
-  std::set<uint32_t> visited;
-  link = 0;
-  do {
-    if (DbStatus != 0 || !visited.insert(link).second) break;
-    if (!memo_->ReadAt(link * kMemoBlockSize, {directory, kDirectoryBytes})) break;
-    for (int e = 1; e <= kEntriesPerDirectory && DbStatus == 0; ++e) {
-      const uint8_t* entry = directory + 4 + (e - 1) * kDirectoryEntryBytes;
-      const auto rec = static_cast<int32_t>(GetU32(entry));
-      if (rec == 0) break;
-      table_->GoTo(rec);
-      table_->WriteFieldAt(GetU16(entry + 4), MemoFieldText(GetU32(entry + 6)));
+  // The fields are given their new blocks before the memo file is replaced, so that a failure
+  // on the way can still put the old numbers back while the old memo file is there.
+  auto restore = [&](std::size_t done) {
+    const uint16_t code = DbStatus;
+    DbStatus = 0;
+    for (std::size_t i = 0; i < done && DbStatus == 0; ++i) {
+      table_->GoTo(moved[i].rec);
+      table_->WriteFieldAt(moved[i].field, moved[i].old_text);
     }
-    link = GetU32(directory);
-  } while (link != 0);
+    DbStatus = code;
+  };
+  std::size_t done = 0;
+  for (; done < moved.size() && DbStatus == 0; ++done) {
+    table_->GoTo(moved[done].rec);
+    table_->WriteFieldAt(moved[done].field, MemoFieldText(moved[done].new_block));
+  }
+  if (DbStatus != 0) {
+    restore(done);
+    discard();
+    return;
+  }
+  memo_->Close();
+  if (DbStatus == 0) {
+    files::Erase(memo_->FileName(), IoCheck::kOff);
+    TakeIoResult(memo_->FileName());
+  }
+  if (DbStatus != 0) {
+    restore(moved.size());
+    discard();
+    const uint16_t code = DbStatus;
+    DbStatus = 0;
+    memo_->Open();
+    DbStatus = code;
+    return;
+  }
+  // From here "PACK.TMP" holds the only copy of the texts: on a failure it is kept.
+  files::Rename(pack_name, memo_->FileName(), IoCheck::kOff);
+  if (TakeIoResult(pack_name)) {
+    memo_internal::ScratchRewrite();
+    memo_->Open();
+  }
   memo_->Flush();
   table_->Flush();
   if (DbStatus == 0 && saved_rec != 0) table_->GoTo(saved_rec);
