@@ -149,7 +149,7 @@ Wide ReduceQuarterTurns(Real48 x, int* quadrant) {
   }
   p[6] = carry;
   // |x| * 2/pi = p * 2^(s - 384) with s = exponent - 168, so the binary point of p is at bit
-  // 384 - s, which lies between 129 (largest x) and 424 (x near 1/2).
+  // 384 - s, which lies between 297 (largest x) and 424 (x near 1/2).
   const int point = 384 - (x.Exponent() - kBias - 39);
   auto bits64 = [&p](int from) {  // the 64 bits of p from bit `from` up
     const int word = from / 64, offset = from % 64;
@@ -302,16 +302,16 @@ Real48 ArcTan(Real48 x) {
     const uint64_t t62 = ToFixed(t, 62);
     const uint64_t k = (t62 + (uint64_t{1} << 56)) >> 57;  // 1 to 32
     const uint64_t c62 = k << 57;
-    const auto numerator = static_cast<__int128>(static_cast<int64_t>(t62 - c62));
+    const bool u_negative = t62 < c62;
+    const uint64_t difference = u_negative ? c62 - t62 : t62 - c62;
     const uint64_t denominator =
         (uint64_t{1} << 62) + static_cast<uint64_t>((static_cast<U128>(t62) * c62) >> 62);
-    const auto u62 = static_cast<int64_t>((numerator << 62) / denominator);
-    const uint64_t u_abs = static_cast<uint64_t>(u62 < 0 ? -u62 : u62);
+    const auto u_abs = static_cast<uint64_t>((static_cast<U128>(difference) << 62) / denominator);
     const uint64_t u_squared = static_cast<uint64_t>((static_cast<U128>(u_abs) * u_abs) >> 60);
     const uint64_t atan_u = static_cast<uint64_t>(
         (static_cast<U128>(u_abs) * AlternatingSeries(kArcTanSeries, u_squared)) >> 63);
     angle = kArcTanTable[k - 1];
-    angle = u62 < 0 ? angle - atan_u : angle + atan_u;
+    angle = u_negative ? angle - atan_u : angle + atan_u;
   }
   if (invert) angle = kHalfPi62 - angle;
   return FromWide(FromFixed(angle, 62, x.IsNegative()));
