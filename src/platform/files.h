@@ -30,7 +30,8 @@ uint16_t PendingIoResult();
 // for code that must look at files without disturbing its caller's result.
 void RestoreIoResult(uint16_t code);
 
-// A text file of lines ended by CR LF (LF alone is accepted when reading).
+// A text file of lines ended by CR LF (LF or CR alone is accepted when reading); a Ctrl-Z
+// (0x1A) ends the file as DOS editors left it.
 class TextFile {
  public:
   TextFile();
