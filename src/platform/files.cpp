@@ -320,6 +320,7 @@ struct UntypedFile::State {
   uint16_t record_size = 128;
   // The file position in bytes, kept here so that a seek costs no system call.
   off_t position = 0;
+  bool directory_committed = false;
 
   void CloseHandle() {
     if (fd >= 0) ::close(fd);
@@ -347,6 +348,7 @@ void UntypedFile::Reset(uint16_t record_size, IoCheck check) {
   if (state_->fd < 0) return Fail(code, check);
   state_->record_size = record_size == 0 ? 1 : record_size;
   state_->position = 0;
+  state_->directory_committed = false;
 }
 
 void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
@@ -359,6 +361,7 @@ void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
   if (state_->fd < 0) return Fail(code, check);
   state_->record_size = record_size == 0 ? 1 : record_size;
   state_->position = 0;
+  state_->directory_committed = false;
 }
 
 void UntypedFile::BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
@@ -465,7 +468,19 @@ void UntypedFile::Commit(IoCheck check) {
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kCommit, check)) return;
-  if (::fsync(s.fd) != 0 && errno != EINVAL && errno != EROFS) Fail(kWriteError, check);
+  if (::fsync(s.fd) != 0 && errno != EINVAL && errno != EROFS) return Fail(kWriteError, check);
+  // The file's directory entry too, once per opening: a file created just before must still be
+  // found after a crash.
+  if (!s.directory_committed) {
+    const std::size_t slash = s.name.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : s.name.substr(0, slash + 1);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+      ::fsync(dir_fd);
+      ::close(dir_fd);
+    }
+    s.directory_committed = true;
+  }
 }
 
 bool UntypedFile::IsOpen() const { return state_->fd >= 0; }
