@@ -52,8 +52,13 @@ const std::array<uint32_t, 16>& TextColours() {
 
 class WindowDisplay : public Display {
  public:
-  WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
-      : window_(window), renderer_(renderer) {}
+  WindowDisplay(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+    SDL_RendererInfo info;
+    // SDL's software renderer claims vsync but presents at once.
+    vsync_ = SDL_GetRendererInfo(renderer, &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  }
   ~WindowDisplay() override {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -87,7 +92,20 @@ class WindowDisplay : public Display {
     }
   }
 
-  void Present() override { Render(); }
+  void Present() override {
+    // Without vsync the renderer shows a frame at once; a page flip then waits for the next
+    // tick of the display's refresh itself, so that an animation keeps the monitor's pace.
+    if (!vsync_) {
+      const uint64_t period = SDL_GetPerformanceFrequency() / RefreshRate();
+      const uint64_t now = SDL_GetPerformanceCounter();
+      if (now < last_flip_ + period) {
+        SDL_Delay(static_cast<uint32_t>((last_flip_ + period - now) * 1000 /
+                                        SDL_GetPerformanceFrequency()));
+      }
+      last_flip_ = SDL_GetPerformanceCounter();
+    }
+    Render();
+  }
 
   void ShowFinal(const ProgramExit& end) override {
     keyboard::FlushKeyboard();
@@ -151,6 +169,14 @@ class WindowDisplay : public Display {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     Render();
+  }
+
+  int RefreshRate() const {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+      return mode.refresh_rate;
+    }
+    return 60;
   }
 
   // Milliseconds until the picture changes by blinking alone; empty when nothing blinks.
@@ -361,6 +387,8 @@ class WindowDisplay : public Display {
   std::vector<int> columns_;
   std::vector<RowBlend> blends_;
   bool needs_render_ = true;
+  bool vsync_ = false;
+  uint64_t last_flip_ = 0;
   uint32_t last_render_ = 0;
 };
 
@@ -435,6 +463,11 @@ std::unique_ptr<Display> OpenWindowDisplay() {
     return nullptr;
   }
   SDL_StartTextInput();
+  // The program reads the keyboard alone: mouse events would only wake the waits.
+  for (const uint32_t type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
   return std::make_unique<WindowDisplay>(window, renderer);
 }
 
