@@ -62,6 +62,9 @@ TEST_F(ChooseEclipseTest, ShowsTheListWithTheFirstEntryHighlighted) {
   Push({kEnterKey});
   EXPECT_EQ(ChooseEclipse(list_), 1);
   EXPECT_EQ(RowText(35, 4, 10), "SHADOWDIAL");
+  // The title keeps the background the frame leaves behind: white on blue.
+  EXPECT_EQ(screen::CellAt(35, 4).foreground, 15);
+  EXPECT_EQ(screen::CellAt(35, 4).background, 1);
   for (int n = 1; n <= 3; ++n) {
     const std::string& text = list_.entries[static_cast<std::size_t>(n - 1)].text;
     EXPECT_EQ(RowText(kEntryColumn, EntryRow(n), text.size()), text) << n;

@@ -61,6 +61,11 @@ TEST(ScanYearTest, InstantsAndTextsOfKnownYears) {
       {2300,
        {{"2561271.1447", "Shadowdial of Juni 3.        2300  15:28 UTC"},
         {"2561448.2078", "Shadowdial of November 27.   2300  16:59 UTC"}}},
+      // 1969 August 27 grazes the penumbra: a magnitude of 0.00002 still counts.
+      {1969,
+       {{"2440314.2739", "Shadowdial of April 2.       1969  18:34 UTC"},
+        {"2440460.9525", "Shadowdial of August 27.     1969  10:51 UTC"},
+        {"2440490.3386", "Shadowdial of September 25.  1969  20:07 UTC"}}},
   };
   for (const YearCase& c : cases) {
     const EclipseList list = ScanYear(c.year);
