@@ -8,8 +8,10 @@
 #include <bit>
 #include <cstdio>
 #include <random>
+#include <string>
 
 #include "platform/program.h"
+#include "platform/real.h"
 #include "platform/real48.h"
 
 namespace shdial {
@@ -123,6 +125,52 @@ void Function(const char* name, int lo, int hi, bool positive, F f, G reference)
       name, kCases, lo - 129, hi - 128, worst, RealToText(worst_x, 0, -1).c_str(), misrounded);
 }
 
+// Real48's text of a value against the double build's text of the same value, in fixed notation
+// with 0 to 11 decimals and in scientific notation.
+void Texts() {
+  long differ = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const Real48 x = Random(rng() % 2 == 0 ? 80 : 1, rng() % 2 == 0 ? 175 : 255);
+    const auto d = static_cast<double>(ToF128(x));
+    const int decimals = static_cast<int>(rng() % 13) - 1;
+    if (RealToText(x, 0, decimals) != RealToText(d, 0, decimals)) ++differ;
+  }
+  std::printf("RealToText %d values: %ld differ from the double build's text\n", kCases, differ);
+}
+
+// Decimal texts against libquadmath's 113-bit conversion rounded to 40 bits (a rounded 113-bit
+// value on a halfway point of Real48 cannot decide and is skipped; integers are exact).
+void Decimals() {
+  long wrong = 0, skipped = 0;
+  for (int i = 0; i < kCases; ++i) {
+    std::string digits;
+    const int count = 1 + static_cast<int>(rng() % (rng() % 2 == 0 ? 13 : 40));
+    for (int k = 0; k < count; ++k) digits.push_back(static_cast<char>('0' + rng() % 10));
+    const int exponent10 = static_cast<int>(rng() % 75) - 37 - count;
+    const std::string text = digits + "E" + std::to_string(exponent10);
+    const F128 reference = strtoflt128(text.c_str(), nullptr);
+    const Real48 r = Real48::FromDecimal(false, digits, exponent10);
+    if (reference == 0) {
+      if (r) ++wrong;
+      continue;
+    }
+    const auto bits = std::bit_cast<U128>(reference);
+    const auto fraction = static_cast<uint64_t>(bits >> 49) & ((uint64_t{1} << 63) - 1);
+    const bool exact = exponent10 >= 0 && count + exponent10 <= 34;  // an integer below 2^113
+    if (!exact && (bits & ((U128{1} << 73) - 1)) == (U128{1} << 72)) {
+      ++skipped;
+      continue;
+    }
+    // The 113-bit significand's top 64 bits, sticky below.
+    const uint64_t m =
+        (uint64_t{1} << 63) | fraction | static_cast<uint64_t>((bits & ((U128{1} << 49) - 1)) != 0);
+    const int exponent = static_cast<int>((bits >> 112) & 0x7FFF) - 16383 + 129;
+    if (r != Real48::RoundPack(false, exponent, m)) ++wrong;
+  }
+  std::printf("FromDecimal %d texts: %ld not correctly rounded (%ld undecidable skipped)\n", kCases,
+              wrong, skipped);
+}
+
 }  // namespace
 }  // namespace shdial
 
@@ -160,5 +208,7 @@ int main() {
       "ArcTan", 1, 255, false, [](Real48 x) { return ArcTan(x); }, [](F128 x) { return atanq(x); });
   Function(
       "Sqrt", 1, 255, true, [](Real48 x) { return Sqrt(x); }, [](F128 x) { return sqrtq(x); });
+  Texts();
+  Decimals();
   return 0;
 }
