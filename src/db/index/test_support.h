@@ -36,11 +36,20 @@ class ScratchDir {
   std::string path_;
 };
 
-// Every test starts and ends with a clear status and normal file service.
+// Every test starts and ends with a clear status and normal file service, and runs in its scratch
+// directory: files the library names itself ("PACK.TMP") must not be shared with tests that run
+// at the same time.
 class DbTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
+  void SetUp() override {
+    previous_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    std::filesystem::current_path(previous_dir_);
+  }
   static void Reset() {
     files::ClearFaults();
     files::IoResult();
@@ -96,6 +105,7 @@ class DbTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  std::filesystem::path previous_dir_;
 };
 
 }  // namespace shdial::db::testing
