@@ -316,14 +316,29 @@ void TbxIndex::MoveToFront(int e) {
   PushFront(e);
 }
 
+void TbxIndex::NoteEntry(int e) {
+  if (cache_[e].clean && !cache_[e].pinned) maybe_clean_unpinned_ = true;
+}
+
 void TbxIndex::SetClean(int page, bool clean) {
   const int e = Lookup(page);
-  if (e >= 0) cache_[e].clean = clean;
+  if (e < 0) return;
+  cache_[e].clean = clean;
+  NoteEntry(e);
 }
 
 void TbxIndex::SetPinned(int page, bool pinned) {
   const int e = Lookup(page);
-  if (e >= 0) cache_[e].pinned = pinned;
+  if (e < 0) return;
+  cache_[e].pinned = pinned;
+  NoteEntry(e);
+}
+
+void TbxIndex::UnpinAllButRoot() {
+  for (int e = head_; e >= 0; e = cache_[e].next) {
+    cache_[e].pinned = cache_[e].page_no == root_page_;
+    NoteEntry(e);
+  }
 }
 
 void TbxIndex::Forget(int page) {
@@ -347,6 +362,7 @@ bool TbxIndex::WriteEntry(int e) {
   CacheEntry& c = cache_[e];
   if (!WriteAt(kPageSize * static_cast<uint32_t>(c.page_no), c.buffer, kPageSize)) return false;
   c.clean = true;
+  NoteEntry(e);
   if (c.page_no == last_page_ + 1) ++last_page_;
   return true;
 }
@@ -366,8 +382,13 @@ int TbxIndex::ChooseEntry() {
     ++used_;
     return e;
   }
-  for (int e = tail_; e >= 0; e = cache_[e].prev) {
-    if (cache_[e].clean && !cache_[e].pinned) return take(e);
+  // The scan is skipped while no entry can be clean and unpinned (a rebuild with the whole
+  // tree in memory would otherwise walk every entry for every new page).
+  if (maybe_clean_unpinned_) {
+    for (int e = tail_; e >= 0; e = cache_[e].prev) {
+      if (cache_[e].clean && !cache_[e].pinned) return take(e);
+    }
+    maybe_clean_unpinned_ = false;
   }
   if (CacheGrowth && GrowCache()) {
     ++used_;
@@ -445,6 +466,7 @@ uint8_t* TbxIndex::GetPage(int32_t page) {
   ++page_reads_;
   c.page_no = page;
   c.clean = true;
+  NoteEntry(e);
   where_[page] = e;
   return c.buffer;
 }
@@ -515,13 +537,17 @@ std::string TbxIndex::KeyOf(int32_t rec) {
   if (DbStatus != 0) return {};
   // A table type derived from DbfFile delivers its keys ready-made.
   if (typeid(*owner_) != typeid(DbfFile)) return text;
+  return KeyOfText(text);
+}
+
+std::string TbxIndex::KeyOfText(std::string_view text) const {
   switch (static_cast<char>(key_desc_[11])) {
     case 'N':
       return NumericKey(text);
     case 'C':
       return TextKey(text);
     default:
-      return text;
+      return std::string(text);
   }
 }
 
@@ -880,7 +906,7 @@ void TbxIndex::AddKey(int32_t rec, std::string_view key) {
     page_no = parent_no;
   }
   // Failed: nothing stays pinned but the root.
-  for (CacheEntry& c : cache_) c.pinned = c.page_no == root_page_;
+  UnpinAllButRoot();
   pos_.current_rec = 0;
 }
 
@@ -904,9 +930,7 @@ void TbxIndex::DeleteKey() {
     return;
   }
   auto finish = [&] {
-    if (DbStatus != 0) {
-      for (CacheEntry& c : cache_) c.pinned = c.page_no == root_page_;
-    }
+    if (DbStatus != 0) UnpinAllButRoot();
     state_ &= ~(kBeforeFirst | kAfterLast);
     pos_.current_rec = 0;
   };
@@ -1127,6 +1151,65 @@ void TbxIndex::EnterBatch(int count, bool ascending, int32_t* entered) {
   }
 }
 
+// The keys of the records 1, 2, ... in turn for Rebuild. For a table of type DbfFile itself the
+// key field is read straight from the file, many records a read, which gives what ReadFieldAt
+// gives record by record (the stored text: records are written to the file at once); other
+// table types give their keys through KeyOf.
+class TbxIndex::KeyReader {
+ public:
+  explicit KeyReader(TbxIndex& index) : index_(index) {
+    DbfFile& owner = *index.owner_;
+    if (typeid(owner) != typeid(DbfFile) || index.key_field_ == 0 ||
+        index.key_field_ > owner.FieldCount()) {
+      return;
+    }
+    FieldDesc desc;
+    owner.GetFieldDesc(index.key_field_, desc);
+    record_length_ = owner.RecordLength();
+    if (DbStatus != 0 || record_length_ == 0 || desc.Offset + desc.Length > record_length_) return;
+    offset_ = desc.Offset;
+    length_ = desc.Length;
+    header_length_ = owner.HeaderLength();
+    file_.Assign(owner.FileName());
+    file_.Reset(1, files::IoCheck::kOff);
+    bulk_ = files::IoResult() == 0;
+  }
+  ~KeyReader() {
+    if (file_.IsOpen()) file_.Close(files::IoCheck::kOff);
+    files::IoResult();
+  }
+
+  std::string KeyOf(int32_t rec) {
+    if (!bulk_) return index_.KeyOf(rec);
+    if (rec < first_ || rec >= first_ + loaded_) {
+      const uint32_t per_chunk = std::max<uint32_t>(1, kChunkBytes / record_length_);
+      const uint32_t left = static_cast<uint32_t>(index_.owner_->RecordCount() - rec + 1);
+      const uint32_t count = std::min(per_chunk, left);
+      chunk_.resize(static_cast<std::size_t>(count) * record_length_);
+      file_.Seek(header_length_ + static_cast<uint32_t>(rec - 1) * record_length_,
+                 files::IoCheck::kOff);
+      file_.BlockRead(chunk_, static_cast<uint32_t>(chunk_.size()), nullptr, files::IoCheck::kOff);
+      if (const uint16_t code = files::IoResult(); code != 0) {
+        RecordFileError(code, index_.owner_->FileName());
+        return {};
+      }
+      first_ = rec;
+      loaded_ = static_cast<int32_t>(count);
+    }
+    const std::size_t at = static_cast<std::size_t>(rec - first_) * record_length_ + offset_;
+    return index_.KeyOfText({reinterpret_cast<const char*>(chunk_.data()) + at, length_});
+  }
+
+ private:
+  static constexpr uint32_t kChunkBytes = 65536;
+  TbxIndex& index_;
+  bool bulk_ = false;
+  files::UntypedFile file_;
+  std::vector<uint8_t> chunk_;
+  uint32_t record_length_ = 0, offset_ = 0, length_ = 0, header_length_ = 0;
+  int32_t first_ = 0, loaded_ = 0;
+};
+
 void TbxIndex::Rebuild() {
   IndexBase::Rebuild();
   if (!OwnFileTests()) return;
@@ -1152,8 +1235,9 @@ void TbxIndex::Rebuild() {
   std::size_t key_bytes = 0;
   bool ascending = true;
   int32_t entered = 0;
+  KeyReader reader(*this);
   for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
-    const std::string key = KeyOf(r);
+    const std::string key = reader.KeyOf(r);
     if (DbStatus != 0) break;
     auto fits = [&] { return (count + 1) * kBatchEntryBytes + key_bytes + key.size() + 1 <= size; };
     if (!fits()) {

@@ -105,6 +105,8 @@ class TbxIndex : public IndexBase {
   void MoveToFront(int e);
   void Unlink(int e);
   void PushFront(int e);
+  void NoteEntry(int e);
+  void UnpinAllButRoot();
   void SetClean(int page, bool clean);
   void SetPinned(int page, bool pinned);
   void Forget(int page);  // the entry of a freed page no longer holds it
@@ -120,6 +122,9 @@ class TbxIndex : public IndexBase {
   void EncodeHeader(uint8_t* out) const;
   bool WriteHeader();
   void Damaged();  // 352: the file contradicts its own structure
+
+  class KeyReader;
+  std::string KeyOfText(std::string_view text) const;
 
   // Navigation helpers.
   bool ValidChild(int32_t page) const;
@@ -150,6 +155,7 @@ class TbxIndex : public IndexBase {
   std::vector<int> unused_;
   std::unordered_map<int32_t, int> where_;
   int head_ = -1, tail_ = -1, used_ = 0;
+  bool maybe_clean_unpinned_ = false;  // false only when no entry is both
   uint32_t page_reads_ = 0;
 };
 

@@ -1,0 +1,113 @@
+// libFuzzer target: arbitrary bytes opened as an index file over a small table, then walked
+// both ways, searched, checked, and changed by adding and deleting keys. Whatever the pages
+// say, the index must answer with a status code: no read or write outside its buffers, no
+// endless loop.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "db/index/index_check.h"
+#include "db/index/tbx_index.h"
+#include "db/table/dbf_file.h"
+#include "db/table/status.h"
+#include "platform/files.h"
+
+namespace {
+
+using namespace shdial::db;
+
+constexpr int32_t kRecords = 40;
+// Walks stop after this many steps: a damaged file may hold the same record twice in a page,
+// and the position (a record number in a page) then cannot pass the second one.
+constexpr int kMaxSteps = 2000;
+
+std::string Base() { return "/tmp/shdial_tbx_fuzz_" + std::to_string(::getpid()); }
+
+void Clear() {
+  DbTakeStatus();
+  shdial::files::IoResult();
+  DbStatus = 0;
+  DbErrorFile.clear();
+}
+
+// Records whose keys share their first 23 characters, so that comparisons read the table.
+DbfFile& Table() {
+  static std::unique_ptr<DbfFile> table = [] {
+    auto t = DbfFile::Init(Base() + ".DBF");
+    FieldDesc desc;
+    desc.Name = "NAME";
+    desc.FieldType = 'C';
+    desc.Length = 30;
+    t->AddField(desc);
+    t->Create();
+    t->Open();
+    for (int32_t r = 1; r <= kRecords; ++r) {
+      t->AppendBlank();
+      t->PutField(1, "ABCDEFGHIJKLMNOPQRSTUVW" + std::to_string(r % 7) + std::to_string(r));
+      t->WriteRecord();
+    }
+    Clear();
+    return t;
+  }();
+  return *table;
+}
+
+void Walk(TbxIndex& index, bool forward) {
+  forward ? index.First() : index.Last();
+  for (int step = 0; step < kMaxSteps && DbStatus == 0 && !(forward ? index.Eof() : index.Bof());
+       ++step) {
+    index.RecNo();
+    forward ? index.Next() : index.Prev();
+  }
+  Clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  DbfFile& table = Table();
+  const std::string path = Base() + ".TBX";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  auto index = TbxIndex::InitOpen(path, &table);
+  if (index == nullptr) {
+    Clear();
+    return 0;
+  }
+  index->Open();
+  Clear();
+  Walk(*index, true);
+  Walk(*index, false);
+  CheckIndex(*index, true);
+  Clear();
+  // Keys from the input's last bytes, and the long keys of the table.
+  const std::string tail(reinterpret_cast<const char*>(data) + (size > 24 ? size - 24 : 0),
+                         size > 24 ? 24 : size);
+  for (const std::string& key : {tail, index->KeyOf(3), std::string()}) {
+    index->FindFirst(key);
+    Clear();
+    index->FindLast(key);
+    Clear();
+  }
+  for (int32_t r = 1; r <= 35; ++r) {
+    index->AddKey(r, index->KeyOf(r));
+    Clear();
+  }
+  for (int k = 0; k < 35; ++k) {
+    k % 2 ? index->FindFirst(index->KeyOf(k + 1)) : index->First();
+    Clear();
+    index->DeleteKey();
+    Clear();
+  }
+  Walk(*index, true);
+  index->Close();
+  Clear();
+  index.reset();
+  Clear();
+  return 0;
+}
