@@ -212,6 +212,21 @@ void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
     hi = std::min(hi, major_start);
   }
   if (lo > hi) return;
+  if (minor == 0) {
+    // Straight across or down: steps lo..hi are the visible run.
+    if (minor_start < 0 || minor_start >= minor_limit || State().drawable == nullptr) return;
+    const int64_t a = major_start + major_step * lo;
+    const int64_t b = major_start + major_step * hi;
+    const int64_t from = std::min(a, b), to = std::max(a, b);
+    if (x_major) {
+      Span(from, to, minor_start, colour);
+    } else {
+      uint8_t* p = State().drawable + from * kWidth + minor_start;
+      for (int64_t y = from; y <= to; ++y, p += kWidth) *p = static_cast<uint8_t>(colour & 15);
+      bytes_written += static_cast<uint64_t>(to - from + 1);
+    }
+    return;
+  }
   // The minor coordinate moves monotonically: find the first and last step on the page.
   auto on_page = [&](int64_t i) {
     const int64_t m = minor_at(i);
@@ -276,6 +291,11 @@ void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
 // found by walking dx inwards from rx (exact integers, linear in the radii).
 const std::vector<int64_t>& HalfWidths(int64_t rx, int64_t ry) {
   static std::vector<int64_t> widths;
+  static int64_t last_rx = -1, last_ry = -1;
+  // A filled ellipse asks twice: for its fill and for its outline.
+  if (rx == last_rx && ry == last_ry) return widths;
+  last_rx = rx;
+  last_ry = ry;
   widths.resize(ry + 1);
   const int64_t rx2 = rx * rx;
   const int64_t ry2 = ry * ry;
@@ -583,7 +603,11 @@ void FillPoly(std::span<const Point> points) {
         e.remainder -= e.den;
       }
     }
-    std::sort(crossings.begin(), crossings.end());
+    if (crossings.size() == 2) {
+      if (crossings[0] > crossings[1]) std::swap(crossings[0], crossings[1]);
+    } else {
+      std::sort(crossings.begin(), crossings.end());
+    }
     for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
       Span(crossings[k], crossings[k + 1], y, fill);
     }
