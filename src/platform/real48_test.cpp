@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <type_traits>
 
 #include "platform/program.h"
 #include "platform/real.h"
@@ -132,6 +133,16 @@ void CheckRounded(Real48 a, Real48 b, F128 exact, Op op, const char* name) {
     EXPECT_EQ(e.code, 205);
   }
 }
+
+// Integers of up to 32 bits mix in exactly; hardware floating point and 64-bit integers do not
+// convert either way, so such a stray value in computing code fails to compile.
+static_assert(std::is_convertible_v<int16_t, Real48> && std::is_convertible_v<int32_t, Real48> &&
+              std::is_convertible_v<uint32_t, Real48>);
+static_assert(!std::is_constructible_v<Real48, double> && !std::is_constructible_v<Real48, float> &&
+              !std::is_constructible_v<Real48, long double> &&
+              !std::is_constructible_v<Real48, int64_t>);
+static_assert(!std::is_convertible_v<Real48, double> && !std::is_convertible_v<Real48, int>);
+static_assert(sizeof(Real48) == 8 && std::is_trivially_copyable_v<Real48>);
 
 TEST(Real48Test, StoredFormIsThePcLayout) {
   EXPECT_EQ((1_r48).Bits(), 0x81u);
