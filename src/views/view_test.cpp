@@ -129,6 +129,21 @@ TEST(View, FirstFrameShowsGreatestEclipse) {
   EXPECT_EQ(ColoursInCell(s, g)[7], MoonDiscMask::ForCell(60).CountSet());
 }
 
+TEST(View, EachFrameIsDrawnOnTheHiddenPageThenShown) {
+  // "k" draws a second frame: on page 0, while page 1 keeps the first frame as it was shown.
+  const ViewRun run = RunViewWith("k{Esc}");
+  ASSERT_EQ(run.script.snapshots.size(), 3u);
+  const std::vector<uint8_t>& first = run.script.snapshots[0].pixels;
+  const std::vector<uint8_t>& second = run.script.snapshots[1].pixels;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(run.state.page, 0);
+  EXPECT_EQ(graphics::VisualPage(), 0);
+  const auto page0 = graphics::PagePixels(0);
+  const auto page1 = graphics::PagePixels(1);
+  EXPECT_TRUE(std::equal(page1.begin(), page1.end(), first.begin(), first.end()));
+  EXPECT_TRUE(std::equal(page0.begin(), page0.end(), second.begin(), second.end()));
+}
+
 TEST(View, SkyPanelShowsTheEnginesValues) {
   // 06:44 UT at zone 1 is 07:44 local on 1994 November 18.
   const ChosenEclipse instant = {1994_r, 11_r, 18_r, 6_r, 44_r, 0_r};
