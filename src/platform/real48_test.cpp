@@ -448,6 +448,11 @@ TEST(Real48Test, TextToRealIsCorrectlyRounded) {
     if (reference == 0 || (sig & 0xFFFFFF) == 0x800000) continue;
     EXPECT_EQ(Real48::FromDecimal(false, digits, exponent10), FromLongDouble(reference)) << text;
   }
+  // Long texts: 255 digits.
+  EXPECT_EQ(Real48::FromDecimal(false, std::string(255, '9'), -255), 1_r48);
+  EXPECT_EQ(Real48::FromDecimal(true, "1" + std::string(254, '0'), -254), -1_r48);
+  EXPECT_EQ(Real48::FromDecimal(false, std::string(255, '9'), -10000), 0_r48);
+  EXPECT_EQ(Real48::FromDecimal(false, std::string(200, '0') + "25", -2), 0.25_r48);
   // Exact halfway values written out in decimal: 1 + 2^-40 stays 1, 1 + 3 * 2^-40 rounds up.
   EXPECT_EQ(Real48::FromDecimal(false, "10000000000009094947017729282379150390625", -40), 1_r48);
   EXPECT_EQ(Real48::FromDecimal(false, "10000000000027284841053187847137451171875", -40),
