@@ -12,6 +12,7 @@
 
 #include "platform/display/cp437.h"
 #include "platform/display/window_keys.h"
+#include "platform/display/window_layout.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -255,24 +256,11 @@ class WindowDisplay : public Display {
     }
   }
 
-  // The largest 4:3 picture of whole multiples of 640 x 480 that fits the window (or, in a
-  // smaller window, the largest 4:3 picture at all), centred.
   SDL_Rect Destination() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const int scale = std::min(w / kBaseWidth, h / kBaseHeight);
-    int dw, dh;
-    if (scale >= 1) {
-      dw = kBaseWidth * scale;
-      dh = kBaseHeight * scale;
-    } else if (w * 3 <= h * 4) {
-      dw = w;
-      dh = w * 3 / 4;
-    } else {
-      dh = h;
-      dw = h * 4 / 3;
-    }
-    return SDL_Rect{(w - dw) / 2, (h - dh) / 2, std::max(dw, 1), std::max(dh, 1)};
+    const PictureRect p = FitPicture(w, h);
+    return SDL_Rect{p.x, p.y, p.w, p.h};
   }
 
   void RenderIfChanged() { Show(false); }
@@ -324,15 +312,6 @@ class WindowDisplay : public Display {
     last_render_ = SDL_GetTicks();
   }
 
-  // Each picture row blends two source rows. The weights are those of multiplying the frame up
-  // by whole numbers to at least the picture's size and smoothing that down to it, so 350 or
-  // 400 lines stay evenly thick and sharp in the 4:3 picture.
-  struct RowBlend {
-    int upper = 0;
-    int lower = 0;
-    int weight = 0;  // of the lower row, 0..256
-  };
-
   void Resize(int width, int height, const SDL_Rect& dest) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -342,19 +321,7 @@ class WindowDisplay : public Display {
     for (int x = 0; x < dest.w; ++x) {
       columns_[x] = static_cast<int>(static_cast<int64_t>(x) * width / dest.w);
     }
-    const int64_t m = std::max<int64_t>(1, (dest.h + height - 1) / height);
-    blends_.resize(dest.h);
-    for (int y = 0; y < dest.h; ++y) {
-      // Centre of picture row y in rows of the multiplied frame, as a fraction num / den.
-      const int64_t num = (2 * static_cast<int64_t>(y) + 1) * height * m - dest.h;
-      const int64_t den = 2 * static_cast<int64_t>(dest.h);
-      const int64_t row = num < 0 ? -1 : num / den;
-      const int64_t frac = num < 0 ? 0 : (num % den) * 256 / den;
-      RowBlend& b = blends_[y];
-      b.upper = static_cast<int>(std::clamp<int64_t>(row / m, 0, height - 1));
-      b.lower = static_cast<int>(std::clamp<int64_t>((row + 1) / m, 0, height - 1));
-      b.weight = b.upper == b.lower ? 0 : static_cast<int>(frac);
-    }
+    blends_ = RowBlends(height, dest.h);
   }
 
   void ScaleRow(int y, int width) {
