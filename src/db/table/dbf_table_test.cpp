@@ -392,6 +392,21 @@ TEST_F(MemoTest, PackMemoWritesDirectoryBlocksAndRepointsTheFields) {
   }
 }
 
+// A damaged memo file: a text that runs to the end of the file without its 0x1A, and a field
+// that points beyond the end. Reading and packing stop at the end of the file.
+TEST_F(MemoTest, DamagedMemoFileEndsAtItsEnd) {
+  AddNote("A", std::string(700, 'a'));
+  AddNote("B", "b");
+  table_->Close();
+  std::filesystem::resize_file(dir_ / "NOTES.DBT", 512 + 600);  // cuts A short, drops B
+  table_->Open();
+  EXPECT_EQ(NoteOf(1), std::string(600, 'a'));
+  EXPECT_EQ(NoteOf(2), "");
+  table_->PackMemo();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(NoteOf(1), std::string(600, 'a'));
+}
+
 TEST_F(MemoTest, PackMemoWithoutMemoFieldsChangesNothing) {
   auto file = MakeTable("PLAIN.DBF", {{"NAME", 'C', 8}});
   Append(*file, {"x"});

@@ -219,6 +219,94 @@ TEST_F(FaultTest, TableObjectOperations) {
       });
 }
 
+// Operations that fail outright: the code comes back, nothing is lost, Reindex repairs.
+TEST_F(FaultTest, FailedOperations) {
+  struct Case {
+    const char* what;
+    files::FileOp op;
+    uint16_t code;
+    std::function<void()> run;
+    bool records_may_be_packed;
+  };
+  const Case cases[] = {
+      {"a page read in FindFirst", files::FileOp::kRead, 100,
+       [this] {
+         table_->Close();
+         table_->Open();
+         Index(1).First();
+         const int32_t at = Index(1).RecNo();
+         files::FailOperation(files::FileOp::kRead, 100);
+         Index(1).FindFirst("N5");
+         EXPECT_EQ(Index(1).RecNo(), at);  // the position is kept
+       },
+       false},
+      {"opening an index", files::FileOp::kOpen, 5,
+       [this] {
+         table_->Close();
+         files::FailOperation(files::FileOp::kOpen, 5);
+         table_->Open();
+         EXPECT_FALSE(table_->Table()->IsOpen());
+       },
+       false},
+      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5, [] {}, false},
+      {"committing a Post", files::FileOp::kCommit, 5,
+       [this] {
+         table_->GoTo(2);
+         table_->PutField(1, "CHANGED");
+       },
+       false},
+      {"renaming in Pack", files::FileOp::kRename, 5, [] {}, true},
+      {"erasing the memo file in PackMemo", files::FileOp::kErase, 5, [] {}, false},
+  };
+  for (const Case& c : cases) {
+    Build();
+    ASSERT_FALSE(HasFatalFailure());
+    c.run();
+    files::FailOperation(c.op, c.code);
+    switch (c.op) {
+      case files::FileOp::kTruncate:
+        table_->Reindex();
+        break;
+      case files::FileOp::kCommit:
+        table_->Post();
+        break;
+      case files::FileOp::kRename:
+        table_->Pack();
+        break;
+      case files::FileOp::kErase:
+        table_->PackMemo();
+        break;
+      default:
+        break;
+    }
+    files::ClearFaults();
+    EXPECT_EQ(DbTakeStatus(), c.code) << c.what;
+    files::IoResult();
+    if (!table_->Table()->IsOpen()) table_->Open();
+    table_->Reindex();
+    ASSERT_EQ(DbStatus, 0) << c.what;
+    const std::vector<std::string> now = Records();
+    if (c.op == files::FileOp::kCommit) {
+      EXPECT_EQ(now.size(), before_.size());  // the record itself was written before the commit
+    } else if (!c.records_may_be_packed) {
+      EXPECT_EQ(now, before_) << c.what;
+    } else {
+      EXPECT_EQ(now.size(), 80u) << c.what;  // the live records, in the packed copy
+    }
+    for (int k = 1; k <= 2; ++k) {
+      const IndexCheckReport report = CheckIndex(Index(k), true);
+      EXPECT_TRUE(report.ok()) << c.what << ": " << ::testing::PrintToString(report.problems);
+    }
+    if (c.op == files::FileOp::kErase) {
+      for (int32_t r = 1; r <= kRecords; r += 2) {
+        table_->GoTo(r);
+        table_->GetField(3);
+        EXPECT_EQ(MemoScratchRead(), "text of " + std::to_string(r) + "\x1A") << r;
+      }
+    }
+  }
+}
+
 // A child process posts records and reports each one after its Post (which commits the table
 // file); it is killed at a random moment. Opening the table and Reindex then give every
 // reported record and sound indexes.

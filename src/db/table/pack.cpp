@@ -168,11 +168,18 @@ void DbfTable::PackMemo() {
       PutU32(entry, static_cast<uint32_t>(r));
       PutU16(entry + 4, f);
       PutU32(entry + 6, start);
+      bool ended = false;
       for (uint64_t at = uint64_t{old_block} * kMemoBlockSize;; at += kMemoBlockSize) {
         const uint32_t got = memo_->ReadPortion(at, block);
         if (got == 0 || DbStatus != 0) break;
         pack.BlockWrite({block, got}, got, nullptr, IoCheck::kOff);
-        if (pack_failed() || std::memchr(block, kMemoEnd, got) != nullptr) break;
+        ended = std::memchr(block, kMemoEnd, got) != nullptr;
+        if (pack_failed() || ended) break;
+      }
+      // A text cut short by the end of a damaged memo file gets its end mark in the copy.
+      if (!ended && DbStatus == 0) {
+        pack.BlockWrite({&kMemoEnd, 1}, 1, nullptr, IoCheck::kOff);
+        pack_failed();
       }
       if (DbStatus != 0) break;
       if (k == kEntriesPerDirectory) {
