@@ -109,6 +109,7 @@ class WindowDisplay : public Display {
   }
 
   void ShowFinal(const ProgramExit& end) override {
+    if (closed_) return;  // the user has closed the window: nothing more to show
     keyboard::FlushKeyboard();
     const uint32_t until = SDL_GetTicks() + kFarewellMs;
     // A message stays until a key or the window's close; the farewell screen about a second.
@@ -134,6 +135,7 @@ class WindowDisplay : public Display {
       case SDL_QUIT:
         // Ends the run as the program's normal end does; owners close what they hold on the
         // way out.
+        closed_ = true;
         throw ProgramExit{0, {}};
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = event.key.keysym;
@@ -355,6 +357,7 @@ class WindowDisplay : public Display {
   std::vector<RowBlend> blends_;
   bool needs_render_ = true;
   bool vsync_ = false;
+  bool closed_ = false;
   uint64_t last_flip_ = 0;
   uint32_t last_render_ = 0;
 };
