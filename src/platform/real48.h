@@ -27,19 +27,22 @@ namespace real48_internal {
 // Out of line so that the arithmetic stays small; both end the program.
 [[noreturn]] void FailOverflow();        // run-time error 205
 [[noreturn]] void FailDivisionByZero();  // run-time error 200
+
+template <typename T>
+concept Integer32 = std::integral<T> && sizeof(T) <= 4;
+template <typename T>
+concept Integer64 = std::integral<T> && sizeof(T) > 4;
 }  // namespace real48_internal
 
 class Real48 {
  public:
   constexpr Real48() = default;
 
-  // Exact: every 32-bit integer fits in 40 bits.
-  template <std::integral T>
-  requires(sizeof(T) <= 4) constexpr Real48(T v)
-      : bits_(FromInteger(v)) {}  // NOLINT(google-explicit-constructor)
-  template <std::integral T>
-  requires(sizeof(T) > 4) Real48(T)
-  = delete;  // would not be exact
+  // Exact: every 32-bit integer fits in 40 bits; wider integers would not.
+  template <real48_internal::Integer32 T>
+  constexpr Real48(T v) : bits_(FromInteger(v)) {}
+  template <real48_internal::Integer64 T>
+  Real48(T) = delete;
   Real48(float) = delete;
   Real48(double) = delete;
   Real48(long double) = delete;
