@@ -56,10 +56,11 @@ void SetKeyWorkBuffer(uint16_t size) {
 }
 
 void InitIndexUnit() {
+  const bool enough = heap::MaxAvail() >= kDefaultWorkBuffer;
   key_work_buffer.reset();
   key_work_booking.Clear();
   KeyWorkBufferSize = 0;
-  if (heap::MaxAvail() < kDefaultWorkBuffer) {
+  if (!enough) {
     if (DbStatus == 0) DbStatus = kOutOfMemory;
     return;
   }

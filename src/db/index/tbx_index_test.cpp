@@ -20,6 +20,7 @@ class TbxIndexTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    InitIndexUnit();  // what the program's start does
     table_ = MakeTable("T.DBF", {{"NAME", 'C', 40}, {"NUM", 'N', 8, 2}});
     index_ = TbxIndex::Init(Path(), "name", table_.get());
     ASSERT_NE(index_, nullptr);
@@ -388,7 +389,10 @@ TEST_F(TbxIndexTest, RebuildSortsBatchesInAlternatingDirections) {
   auto index = RecordingIndex::Make(dir_ / "R", table_.get());
   ASSERT_NE(index, nullptr);
   index->Open();
-  // Three keys of one character cost 3 * (6 + 2) bytes.
+  // Three keys of one character cost 3 * (6 + 2) bytes. The start-up buffer goes first.
+  heap::SetBudget(0);
+  InitIndexUnit();
+  ASSERT_EQ(DbTakeStatus(), kOutOfMemory);
   heap::SetBudget(24);
   SetKeyWorkBuffer(16384);
   heap::ResetBudget();
@@ -400,6 +404,23 @@ TEST_F(TbxIndexTest, RebuildSortsBatchesInAlternatingDirections) {
   for (const auto& [rec, key] : index->added) keys.push_back(key);
   EXPECT_THAT(keys, ElementsAre("C", "E", "G", "F", "B", "A", "D"));
   EXPECT_THAT(index->progress, ElementsAre(1, 2, 3, 4, 5, 6, 7));
+}
+
+TEST_F(TbxIndexTest, WorkBufferAtStartNeedsItsMemory) {
+  heap::SetBudget(16383);
+  InitIndexUnit();
+  EXPECT_EQ(DbTakeStatus(), kOutOfMemory);
+  EXPECT_EQ(KeyWorkBufferSize, 0);
+  heap::ResetBudget();
+  // A rebuild without a work buffer enters every key on its own.
+  Append(*table_, {"B", "0"});
+  Append(*table_, {"A", "0"});
+  index_->Rebuild();
+  ASSERT_EQ(DbStatus, 0);
+  EXPECT_THAT(Walk(), ElementsAre(2, 1));
+  InitIndexUnit();
+  EXPECT_EQ(DbStatus, 0);
+  EXPECT_EQ(KeyWorkBufferSize, 16384);
 }
 
 TEST_F(TbxIndexTest, RebuildOfAnEmptyTableAndClear) {

@@ -37,6 +37,10 @@ class CountingIndex : public TbxIndex {
 
 class DbfTableTest : public testing::DbTest {
  protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    InitDbLibrary();  // what the program's start does
+  }
   // CITY C 20, LAND C 20, NOTE C 10; records (city, land).
   void MakeCities(const std::vector<std::pair<std::string, std::string>>& rows) {
     auto file = MakeTable("CITY.DBF", {{"CITY", 'C', 20}, {"LAND", 'C', 20}, {"NOTE", 'C', 10}});
@@ -305,6 +309,7 @@ class MemoTest : public testing::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    InitDbLibrary();
     MemoScratchInit(dir_ / "MEMO.TMP");
     auto file = MakeTable("NOTES.DBF", {{"NAME", 'C', 8}, {"TEXT", 'M', 10}});
     file->Close();

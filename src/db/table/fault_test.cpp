@@ -29,6 +29,7 @@ class FaultTest : public testing::DbTest {
   // directory of its own and copied for every run.
   void Build() {
     table_.reset();
+    InitDbLibrary();
     MemoScratchInit(dir_ / "MEMO.TMP");
     if (!std::filesystem::exists(master_ / "F.DBF")) {
       auto file = DbfFile::Init(master_ / "F.DBF");

@@ -30,6 +30,7 @@ class ModelTest : public testing::DbTest {
   using Order = std::multimap<std::string, int32_t>;
 
   void Build() {
+    InitDbLibrary();
     auto file = MakeTable("M.DBF", {{"NAME", 'C', 30}, {"CODE", 'N', 8}, {"NOTE", 'C', 10}});
     file->Close();
     table_ = DbfTable::Init(std::move(file));
