@@ -5,11 +5,14 @@
 
 set(SHDIAL_SRC_DIR ${CMAKE_SOURCE_DIR}/src)
 
+# The twin is chosen when the build is generated, not when the target is declared: a dependency
+# declared later in the tree (db/index after db/table) still gets its twin. Linking the FPU
+# variant into a twin would not fail: both define the same symbols with another Real.
 function(_shdial_map_deps out suffix)
   set(mapped)
   foreach(dep IN LISTS ARGN)
-    if(suffix AND TARGET ${dep}${suffix})
-      list(APPEND mapped ${dep}${suffix})
+    if(suffix)
+      list(APPEND mapped "$<IF:$<TARGET_EXISTS:${dep}${suffix}>,${dep}${suffix},${dep}>")
     else()
       list(APPEND mapped ${dep})
     endif()
