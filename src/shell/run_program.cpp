@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "db/table/memo_scratch.h"
 #include "eclipse/choice.h"
 #include "eclipse/eclipse_list.h"
 #include "eclipse/scan.h"
@@ -88,6 +89,8 @@ void MainCycle() {
 
 void RunProgram() {
   Globals() = ProgramGlobals{};
+  // The database library's start-up: a failure stays in DbStatus for the Location manager.
+  db::InitDbLibrary();
   SaveCursor(ProgramCursor());
   HideCursor(ProgramCursor());
   ReadConfiguration(kConfigFileName, Globals().site);

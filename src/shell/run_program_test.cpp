@@ -125,6 +125,8 @@ TEST_F(RunProgramTest, TitleScreenShowsBannerVersionAndCredit) {
   EXPECT_EQ(title.CellAt(9, 24).foreground, 11);
   EXPECT_EQ(title.CellAt(1, 10).background, 3);  // the frame
   EXPECT_FALSE(title.cursor_visible);
+  EXPECT_TRUE(fs::exists("MEMO.TMP"));  // the database library has started
+  EXPECT_EQ(fs::file_size("MEMO.TMP"), 0u);
 }
 
 TEST_F(RunProgramTest, FirstYearPromptShowsNineteenWithTheBarUnderTheThirdCell) {
