@@ -783,8 +783,23 @@ bool TbxIndex::Step(bool forward) {
   return true;
 }
 
-void TbxIndex::Next() { Step(true); }
-void TbxIndex::Prev() { Step(false); }
+// A step that lands on an entry of the same record cannot make progress: the position is a
+// record number in a page, and a damaged file may hold a record twice there. Walkers would loop
+// for ever, so that ends in 352.
+void TbxIndex::StepChecked(bool forward) {
+  const Position before = pos_;
+  const uint8_t before_state = state_;
+  if (!Step(forward)) return;
+  const uint8_t end = forward ? kAfterLast : kBeforeFirst;
+  if ((state_ & end) == 0 && pos_.current_rec == before.current_rec) {
+    pos_ = before;
+    state_ = before_state;
+    Damaged();
+  }
+}
+
+void TbxIndex::Next() { StepChecked(true); }
+void TbxIndex::Prev() { StepChecked(false); }
 
 int32_t TbxIndex::RecNo() { return (state_ & kEmpty) ? 0 : pos_.current_rec; }
 bool TbxIndex::Bof() { return (state_ & kEmpty) != 0 || (state_ & kBeforeFirst) != 0; }

@@ -135,6 +135,7 @@ class TbxIndex : public IndexBase {
   bool Compare(const PageView& page, int i, std::string_view key, int* result);
   bool Find(std::string_view key, bool last);
   bool Step(bool forward);
+  void StepChecked(bool forward);
   void SeekEnd(bool last);
   void FreePageOf(int32_t page);
   bool Split(std::string_view key, int32_t rec);

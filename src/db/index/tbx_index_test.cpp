@@ -471,6 +471,11 @@ TEST_F(TbxIndexTest, DamagedPagesEndInAStatusCode) {
          // Every leaf points back to the first leaf: the walk down never ends on its own.
          for (uint32_t p = 2; p * 1024 < f.size(); ++p) PutU32(&f[p * 1024 + 24], 2);
        }},
+      {"a record twice in a leaf",
+       [](std::vector<uint8_t>& f) {
+         const uint32_t leaf = GetU32(&f[1024 + 24]);
+         PutU32(&f[leaf * 1024 + 2 * 32 + 28], GetU32(&f[leaf * 1024 + 32 + 28]));
+       }},
       {"free chain beyond the file", [](std::vector<uint8_t>& f) { PutU32(&f[15], 12345); }},
   };
   for (const Damage& d : damages) {

@@ -67,8 +67,11 @@ namespace {
 
 // Walks the index forward from its position to the entry of record `rec`; false at the end
 // (or on a failure) without it.
+// The walk is bounded too: a sound index has one entry a record.
 bool WalkTo(IndexBase& index, int32_t rec) {
-  while (DbStatus == 0 && index.RecNo() != rec) {
+  const int64_t limit = 2 * int64_t{index.Owner()->RecordCount()} + 64;
+  for (int64_t steps = 0; DbStatus == 0 && index.RecNo() != rec; ++steps) {
+    if (steps > limit) return false;
     index.Next();
     if (DbStatus == 0 && index.Eof() && index.RecNo() != rec) return false;
   }

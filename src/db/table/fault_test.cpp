@@ -136,7 +136,8 @@ TEST_F(FaultTest, IndexOperations) {
   EveryWrite(
       "AddKey",
       [&] {
-        for (int k = 0; k < 80 && DbStatus == 0; ++k) Index(1).AddKey(1, "K" + std::to_string(k));
+        for (int k = 0; k < 80 && DbStatus == 0; ++k)
+          Index(1).AddKey(1000 + k, "K" + std::to_string(k));
       },
       same);
   EveryWrite(
@@ -151,7 +152,7 @@ TEST_F(FaultTest, IndexOperations) {
   EveryWrite(
       "Flush",
       [&] {
-        for (int k = 0; k < 40; ++k) Index(1).AddKey(1, "F" + std::to_string(k * 37 % 40));
+        for (int k = 0; k < 40; ++k) Index(1).AddKey(1000 + k, "F" + std::to_string(k * 37 % 40));
         Index(1).Flush();
       },
       same);
