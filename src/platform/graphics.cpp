@@ -591,11 +591,12 @@ void FillPoly(std::span<const Point> points) {
                          step - step_q * den});
   }
   static std::vector<int64_t> crossings;
+  crossings.resize(edges.size());
   for (int64_t y = ymin; y <= ymax; ++y) {
-    crossings.clear();
+    size_t count = 0;
     for (Edge& e : edges) {
       if (y < e.y1 || y >= e.y2) continue;
-      crossings.push_back(e.x1 + e.quotient);
+      crossings[count++] = e.x1 + e.quotient;
       e.quotient += e.step_q;
       e.remainder += e.step_r;
       if (e.remainder >= e.den) {
@@ -603,14 +604,15 @@ void FillPoly(std::span<const Point> points) {
         e.remainder -= e.den;
       }
     }
-    if (crossings.size() == 2) {
-      if (crossings[0] > crossings[1]) std::swap(crossings[0], crossings[1]);
-    } else {
-      std::sort(crossings.begin(), crossings.end());
+    if (count == 2) {
+      // The common case, a convex shape: one span.
+      const int64_t a = crossings[0];
+      const int64_t b = crossings[1];
+      Span(std::min(a, b), std::max(a, b), y, fill);
+      continue;
     }
-    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
-      Span(crossings[k], crossings[k + 1], y, fill);
-    }
+    std::sort(crossings.begin(), crossings.begin() + static_cast<ptrdiff_t>(count));
+    for (size_t k = 0; k + 1 < count; k += 2) Span(crossings[k], crossings[k + 1], y, fill);
   }
   for (size_t i = 0; i < n; ++i) {
     const Point& p = points[i];
