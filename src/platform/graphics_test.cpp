@@ -199,6 +199,17 @@ TEST_F(GraphicsTest, PolygonOutlineAndFill) {
   EXPECT_EQ(GetPixel(100, 100), 14);
   EXPECT_EQ(GetPixel(125, 150), 14);  // on the left edge
   EXPECT_EQ(GetPixel(99, 100), 0);
+  // A concave shape (a U): rows through both arms are two spans, the notch stays empty.
+  ClearDevice();
+  SetFillStyle(kSolidFill, 4);
+  const Point u[] = {{300, 100}, {340, 100}, {340, 200}, {400, 200},
+                     {400, 100}, {440, 100}, {440, 240}, {300, 240}};
+  FillPoly(u);
+  EXPECT_EQ(GetPixel(320, 150), 4);
+  EXPECT_EQ(GetPixel(420, 150), 4);
+  EXPECT_EQ(GetPixel(370, 150), 0);  // inside the notch
+  EXPECT_EQ(GetPixel(370, 220), 4);
+  EXPECT_EQ(GetPixel(370, 200), 14);  // the notch's floor is outline
   // Empty fill style fills with colour 0.
   SetFillStyle(kEmptyFill, 4);
   Bar(0, 0, 639, 349);
