@@ -1,5 +1,6 @@
 #include "script_runner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,16 @@ int Usage(const std::string& why) {
             << "usage: shdial-script --keys SCRIPT --out DIR\n"
             << "       shdial-script --keys-file FILE --out DIR\n";
   return kUsageError;
+}
+
+// NNNN.txt, NNNN.attr, NNNN.png or NNNN.texts.
+bool IsSnapshotFile(const std::filesystem::path& path) {
+  const std::string stem = path.stem().string();
+  const std::string ext = path.extension().string();
+  if (stem.size() != 4 ||
+      !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return ext == ".txt" || ext == ".attr" || ext == ".png" || ext == ".texts";
 }
 
 }  // namespace
@@ -52,6 +63,11 @@ int RunScriptCommand(std::span<const std::string_view> args, const std::function
   if (!std::filesystem::is_directory(*out)) {
     std::cerr << "shdial-script: cannot make " << *out << "\n";
     return kOutputError;
+  }
+
+  // Snapshots of an earlier run would mix with this run's.
+  for (const auto& entry : std::filesystem::directory_iterator(*out, ec)) {
+    if (IsSnapshotFile(entry.path())) std::filesystem::remove(entry.path(), ec);
   }
 
   display::HeadlessDisplay headless(std::move(*parsed));

@@ -70,6 +70,18 @@ TEST_F(ScriptRunnerTest, WritesSnapshotsAndPassesTheExitCodeOn) {
   EXPECT_EQ(Line(out_ / "0004.txt", 1), "ä7" + std::string(78, ' '));
 }
 
+TEST_F(ScriptRunnerTest, SnapshotsOfAnEarlierRunGo) {
+  const std::string out = out_.string();
+  EXPECT_EQ(Run({"--keys", "12345{Esc}", "--out", out}, EchoProgram), 5);
+  EXPECT_TRUE(fs::exists(out_ / "0007.txt"));
+  std::ofstream(out_ / "notes.txt") << "kept";
+  EXPECT_EQ(Run({"--keys", "{Esc}", "--out", out}, EchoProgram), 0);
+  EXPECT_TRUE(fs::exists(out_ / "0002.txt"));
+  EXPECT_FALSE(fs::exists(out_ / "0003.txt"));
+  EXPECT_FALSE(fs::exists(out_ / "0007.attr"));
+  EXPECT_TRUE(fs::exists(out_ / "notes.txt"));
+}
+
 TEST_F(ScriptRunnerTest, KeysFromAFileAndTheScriptRunningOut) {
   const fs::path keys = out_.string() + "_keys.txt";
   std::ofstream(keys) << "12\n";  // the line break is not a key
