@@ -34,4 +34,8 @@ Real ArcSin(Real x);
 // Radians. |x| >= 1 gives 0 (x >= 0) or 3.141 (x < 0).
 Real ArcCos(Real x);
 
+// Sine and cosine of an angle in degrees.
+inline Real SinDeg(Real degrees) { return Sin(degrees / DegreesPerRadian); }
+inline Real CosDeg(Real degrees) { return Cos(degrees / DegreesPerRadian); }
+
 }  // namespace shdial::ephemeris

@@ -76,8 +76,6 @@ Real Sum(const Term (&terms)[N], const Arguments& a) {
   return sum;
 }
 
-Real SinDeg(Real x) { return Sin(x / DegreesPerRadian); }
-
 }  // namespace
 
 MoonPosition MoonSeries(Real t) {

@@ -8,9 +8,6 @@ namespace {
 
 constexpr Real kRho = DegreesPerRadian;
 
-Real SinDeg(Real x) { return Sin(x / kRho); }
-Real CosDeg(Real x) { return Cos(x / kRho); }
-
 }  // namespace
 
 void EclipticToEquatorial(EphemerisState& state, int i) {
