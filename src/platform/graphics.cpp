@@ -70,6 +70,7 @@ struct Page {
 
 struct Adapter {
   int emulated = kVga;
+  int driver = kVga;
   int result = kOk;
   bool initialised = false;
   bool in_graphics = false;
@@ -106,10 +107,17 @@ void StandardPalette() {
   }
 }
 
-bool ModeAvailable(int mode) {
-  const int adapter = State().emulated;
-  if (adapter == kVga) return mode == kMode350 || mode == kMode480;
-  if (adapter == kEga) return mode == kMode350;
+// The driver in use: kVga or kEga once InitGraph has succeeded.
+bool ModeAvailable(int driver, int mode) {
+  if (driver == kVga) return mode == kMode350 || mode == kMode480;
+  if (driver == kEga) return mode == kMode350;
+  return false;
+}
+
+// The linked EGA/VGA driver runs its EGA modes on a VGA too (the VGA is EGA-compatible).
+bool DriverFits(int driver, int adapter) {
+  if (driver == kVga) return adapter == kVga;
+  if (driver == kEga) return adapter == kEga || adapter == kVga;
   return false;
 }
 
@@ -443,15 +451,16 @@ int RegisterEgaVgaDriver() {
 void InitGraph(int* driver, int* mode, std::string_view /*driver_path*/) {
   Adapter& a = State();
   if (*driver == kDetect) DetectGraph(driver, mode);
-  if (*driver != a.emulated || (a.emulated != kVga && a.emulated != kEga)) {
+  if (!DriverFits(*driver, a.emulated)) {
     a.result = kNotDetected;
     *driver = kNotDetected;
     return;
   }
-  if (!ModeAvailable(*mode)) {
+  if (!ModeAvailable(*driver, *mode)) {
     a.result = kInvalidMode;
     return;
   }
+  a.driver = *driver;
   a.initialised = true;
   a.result = kOk;
   EnterMode(*mode);
@@ -469,7 +478,7 @@ void SetGraphMode(int mode) {
     a.result = kGraphicsError;
     return;
   }
-  if (!ModeAvailable(mode)) {
+  if (!ModeAvailable(a.driver, mode)) {
     a.result = kInvalidMode;
     return;
   }

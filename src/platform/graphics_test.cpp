@@ -57,6 +57,21 @@ TEST_F(GraphicsTest, AdapterDetectionAndModes) {
     EXPECT_EQ(GraphResult() == 0, c.ega_vga) << c.adapter;
     EXPECT_EQ(InGraphicsMode(), c.ega_vga) << c.adapter;
   }
+  // The EGA driver's 640 x 350 mode also runs on a VGA; the VGA's 640 x 480 not on an EGA.
+  ResetGraphics();
+  int ega = kEga, ega_mode = kMode350;
+  InitGraph(&ega, &ega_mode, "");
+  EXPECT_EQ(GraphResult(), 0);
+  SetGraphMode(kMode480);
+  EXPECT_LT(GraphResult(), 0);
+  EXPECT_EQ(MaxY(), 349);
+  ResetGraphics();
+  SetEmulatedAdapter(kEga);
+  int vga = kVga, vga_mode = kMode480;
+  InitGraph(&vga, &vga_mode, "");
+  EXPECT_LT(GraphResult(), 0);
+  EXPECT_FALSE(InGraphicsMode());
+
   ResetGraphics();
   int driver = kDetect, mode = 0;
   InitGraph(&driver, &mode, "");
