@@ -242,11 +242,11 @@ class WindowDisplay : public Display {
     if (screen::CursorVisible() && (now / kCursorBlinkMs) % 2 == 0) {
       int start = (shape >> 8) & 0x1F;
       int end = shape & 0x1F;
-      // A shape given for 8-line cells (as the start-up 6..7) covers the same part of a 16-line
-      // cell.
+      // A shape given for 8-line cells (as the start-up 6..7) is scaled to the 16-line cell as
+      // the VGA BIOS does it: the start-up underline shows on lines 13 and 14.
       if (start < 8 && end < 8) {
-        start *= 2;
-        end = end * 2 + 1;
+        start = start == 0 ? 0 : start * 2 + 1;
+        end = end == 7 ? 14 : end * 2;
       }
       const int column = screen::WhereX();
       const int row = screen::WhereY();
