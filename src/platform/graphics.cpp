@@ -637,6 +637,11 @@ void Bar(int x1, int y1, int x2, int y2) {
   const int64_t top = std::max(y1, 0);
   const int64_t bottom = std::min(y2, State().height - 1);
   for (int64_t y = top; y <= bottom; ++y) Span(x1, x2, y, fill);
+  // A text whose whole 8 x 8 box the bar covers is gone from the page.
+  std::erase_if(ActivePageData().texts, [&](const DrawnText& t) {
+    const int64_t right = static_cast<int64_t>(t.x) + 8 * static_cast<int64_t>(t.text.size()) - 1;
+    return t.x >= x1 && right <= x2 && t.y >= y1 && static_cast<int64_t>(t.y) + 7 <= y2;
+  });
 }
 
 void OutTextXY(int x, int y, std::string_view text) {

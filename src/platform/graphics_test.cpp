@@ -267,6 +267,13 @@ TEST_F(GraphicsTest, PagesAndTexts) {
   }
   EXPECT_GT(lit, 40);
   EXPECT_EQ(GetPixel(10 + 80, 20), 0);
+  // A bar that covers a text's whole box takes it off the page; one that covers part keeps it.
+  OutTextXY(200, 100, "Mond");
+  SetFillStyle(kEmptyFill, 0);
+  Bar(200, 100, 230, 107);
+  ASSERT_EQ(PageTexts(1).size(), 2u);
+  Bar(1, 1, 479, 279);
+  ASSERT_EQ(PageTexts(1).size(), 0u);
   SetVisualPage(1);
   EXPECT_EQ(VisualPage(), 1);
   SetVisualPage(2);  // no such page
