@@ -228,10 +228,12 @@ void TbxIndex::Damaged() {
 // File access
 
 bool TbxIndex::ReadAt(uint32_t offset, uint8_t* data, uint32_t n) {
+  if (trace_ != nullptr) trace_->push_back({false, offset, n});
   return DbFile::ReadAt(offset, std::span<uint8_t>(data, n));
 }
 
 bool TbxIndex::WriteAt(uint32_t offset, const uint8_t* data, uint32_t n) {
+  if (trace_ != nullptr) trace_->push_back({true, offset, n});
   return DbFile::WriteAt(offset, std::span<const uint8_t>(data, n));
 }
 

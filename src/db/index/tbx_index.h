@@ -72,6 +72,16 @@ class TbxIndex : public IndexBase {
   uint16_t CacheSize() const { return static_cast<uint16_t>(cache_.size()); }
   uint16_t CacheUsed() const { return static_cast<uint16_t>(used_); }
 
+  // One read or write of the index file while it is open (for tests of the cache).
+  struct FileAccess {
+    bool write;
+    uint32_t offset;
+    uint32_t bytes;
+    bool operator==(const FileAccess&) const = default;
+  };
+  // Records every later access in `trace` (null stops recording).
+  void TraceFileAccess(std::vector<FileAccess>* trace) { trace_ = trace; }
+
  protected:
   explicit TbxIndex(DbfFile* table);
   // The construction steps of Init and InitOpen; false (with DbStatus set) on failure.
@@ -158,6 +168,7 @@ class TbxIndex : public IndexBase {
   int head_ = -1, tail_ = -1, used_ = 0;
   bool maybe_clean_unpinned_ = false;  // false only when no entry is both
   uint32_t page_reads_ = 0;
+  std::vector<FileAccess>* trace_ = nullptr;
 };
 
 }  // namespace shdial::db

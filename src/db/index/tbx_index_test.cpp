@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 #include "db/index/index_check.h"
@@ -75,6 +76,8 @@ class TbxIndexTest : public testing::DbTest {
     return counts;
   }
 
+  // Outlives every index of a test, which may still write when it is destroyed.
+  std::vector<TbxIndex::FileAccess> trace_;
   std::unique_ptr<DbfFile> table_;
   std::unique_ptr<TbxIndex> index_;
 };
@@ -361,6 +364,115 @@ TEST_F(TbxIndexTest, FullCacheWritesBackTheLeastRecentlyUsedUnpinnedPage) {
   for (int k = 0; k < 600; ++k) expected[k] = k + 1;
   EXPECT_THAT(Walk(), ElementsAreArray(expected));
   ExpectSound();
+}
+
+TbxIndex::FileAccess PageRead(uint32_t p) { return {false, p * kPageSize, kPageSize}; }
+TbxIndex::FileAccess PageWrite(uint32_t p) { return {true, p * kPageSize, kPageSize}; }
+const TbxIndex::FileAccess kHeaderWrite = {true, 0, kHeaderSize};
+
+TEST_F(TbxIndexTest, OpenReadsTheRootAndFindFirstOnePathDown) {
+  for (int k = 1; k <= 600; ++k) index_->AddKey(k, Key(k));  // three levels
+  index_->Close();
+  const auto file = ReadFileBytes(Path());
+  auto index = TbxIndex::InitOpen(Path(), table_.get());
+  ASSERT_NE(index, nullptr);
+  std::vector<TbxIndex::FileAccess>& trace = trace_;
+  index->TraceFileAccess(&trace);
+  index->Open();
+  EXPECT_THAT(trace, ElementsAre(PageRead(1)));
+  // The pages below the root that lead to the first key not less than the one sought, found by
+  // a plain scan of the stored pages.
+  const std::string key = Key(300);
+  std::vector<TbxIndex::FileAccess> path;
+  for (auto bytes = PageOf(file, 1); !PageView(bytes.data()).IsLeaf();) {
+    const PageView page(bytes.data());
+    int j = page.Count();
+    for (int i = page.Count(); i >= 1; --i) {
+      if (page.Key(i) >= key) j = i;
+    }
+    const int32_t next = page.Key(j) >= key ? page.PagePointer(j - 1) : page.Child(j);
+    path.push_back(PageRead(static_cast<uint32_t>(next)));
+    bytes = PageOf(file, static_cast<uint32_t>(next));
+  }
+  ASSERT_EQ(path.size(), 2u);
+  trace.clear();
+  index->FindFirst(key);
+  EXPECT_EQ(index->RecNo(), 300);
+  EXPECT_EQ(trace, path);
+  trace.clear();
+  index->FindFirst(Key(301));
+  EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(TbxIndexTest, FullCacheWritesTheLeastRecentlyUsedUnpinnedPageBack) {
+  for (int k = 1; k <= 200; ++k) index_->AddKey(k, Key(k));  // the root over a dozen leaves
+  index_->Close();
+  index_ = TbxIndex::InitOpen(Path(), table_.get());
+  ASSERT_NE(index_, nullptr);
+  index_->Open();
+  std::vector<TbxIndex::FileAccess>& trace = trace_;
+  index_->TraceFileAccess(&trace);
+  // Four changed leaves and the pinned root fill the five buffers; nothing is written yet.
+  std::vector<uint32_t> leaves;
+  for (int k : {10, 60, 110, 160}) {
+    trace.clear();
+    index_->AddKey(1000 + k, Key(k) + "A");
+    ASSERT_EQ(DbStatus, 0);
+    ASSERT_EQ(trace.size(), 1u);
+    ASSERT_FALSE(trace[0].write);
+    leaves.push_back(trace[0].offset / kPageSize);
+  }
+  ASSERT_EQ(std::set<uint32_t>(leaves.begin(), leaves.end()).size(), 4u);
+  ASSERT_EQ(index_->CacheUsed(), 5);
+  // A sixth page: the first changed leaf goes out and its buffer takes the new page.
+  trace.clear();
+  index_->AddKey(1190, Key(190) + "A");
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0], PageWrite(leaves[0]));
+  EXPECT_FALSE(trace[1].write);
+  EXPECT_EQ(index_->CacheSize(), 5);
+  std::vector<uint32_t> dirty = {leaves[1], leaves[2], leaves[3], trace[1].offset / kPageSize};
+  std::sort(dirty.begin(), dirty.end());
+  trace.clear();
+  index_->Flush();
+  std::vector<TbxIndex::FileAccess> flushed;
+  for (uint32_t p : dirty) flushed.push_back(PageWrite(p));
+  flushed.push_back(kHeaderWrite);
+  EXPECT_EQ(trace, flushed);
+  // With every buffer clean, the least recently used unpinned one is reused without a write.
+  trace.clear();
+  index_->AddKey(1030, Key(30) + "A");
+  ASSERT_EQ(trace.size(), 1u);
+  EXPECT_FALSE(trace[0].write);
+  ExpectSound();
+}
+
+// FNV-1a over a file's bytes.
+uint64_t Fingerprint(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037u;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211u;
+  return h;
+}
+
+TEST_F(TbxIndexTest, RebuildWritesTheSameFileAsEver) {
+  // Several batches, keys that repeat (their order among equals comes from the sort) and long
+  // keys that tie in their first 23 characters. The figures are those of the first release of
+  // the rebuild: any change to them changes the file format's contents.
+  for (int r = 1; r <= 3000; ++r) {
+    char name[48];
+    if (r % 5 == 0) {
+      std::snprintf(name, sizeof name, "SAN FRANCISCO DE LA PAZ %d", r % 37);
+    } else {
+      std::snprintf(name, sizeof name, "CITY %d", (r * 7919) % 1100);
+    }
+    Append(*table_, {name, std::to_string(r % 90)});
+  }
+  index_->Rebuild();
+  index_->Close();
+  ASSERT_EQ(DbStatus, 0);
+  const auto file = ReadFileBytes(Path());
+  EXPECT_EQ(file.size(), 142336u);
+  EXPECT_EQ(Fingerprint(file), 9941976203139346853u);
 }
 
 // Records the keys as Rebuild enters them.
