@@ -19,6 +19,7 @@ constexpr int kOpenCacheBuffers = 5;
 // What one cache entry costs besides its buffer: page number, buffer pointer, two flags.
 constexpr std::size_t kCacheEntryBytes = 10;
 constexpr std::size_t kBatchEntryBytes = 6;  // 16-bit key offset, 32-bit record number
+constexpr std::size_t kPagesPerWrite = 64;   // the longest run Flush writes at once (64 KB)
 
 std::unique_ptr<uint8_t[]> key_work_buffer;
 HeapBooking key_work_booking;
@@ -37,6 +38,26 @@ std::string_view BatchKey(int k) {
   return {reinterpret_cast<const char*>(key + 1), key[0]};
 }
 int32_t BatchRecord(int k) { return static_cast<int32_t>(GetU32(BatchEntry(k) + 2)); }
+
+// The first eight bytes of each batch entry's key as one big-endian number, zero-padded, kept
+// beside the entries while they are sorted: two keys whose numbers differ compare as their
+// numbers do, so most comparisons never reach the keys themselves.
+std::vector<uint64_t> batch_prefix;
+
+uint64_t KeyPrefix(std::string_view key) {
+  uint64_t p = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    p = p << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0u);
+  }
+  return p;
+}
+
+// The batch key k against the pivot with its prefix: <0, 0, >0.
+int CompareWithPivot(int k, uint64_t pivot_prefix, std::string_view pivot) {
+  const uint64_t p = batch_prefix[static_cast<std::size_t>(k)];
+  if (p != pivot_prefix) return p < pivot_prefix ? -1 : 1;
+  return CompareBytes(BatchKey(k), pivot);
+}
 
 }  // namespace
 
@@ -282,13 +303,37 @@ void TbxIndex::ReleaseCache() {
   buffers_.clear();
   unused_.clear();
   where_.clear();
+  where_far_.clear();
   head_ = tail_ = -1;
   used_ = 0;
 }
 
 int TbxIndex::Lookup(int32_t page) const {
-  const auto it = where_.find(page);
-  return it == where_.end() ? -1 : it->second;
+  if (page >= 0 && page < kDirectPages) {
+    return static_cast<std::size_t>(page) < where_.size() ? where_[page] : -1;
+  }
+  const auto it = where_far_.find(page);
+  return it == where_far_.end() ? -1 : it->second;
+}
+
+void TbxIndex::Place(int32_t page, int e) {
+  if (page >= 0 && page < kDirectPages) {
+    if (static_cast<std::size_t>(page) >= where_.size()) {
+      where_.resize(std::max<std::size_t>(static_cast<std::size_t>(page) + 1, 2 * where_.size()),
+                    -1);
+    }
+    where_[page] = e;
+  } else {
+    where_far_[page] = e;
+  }
+}
+
+void TbxIndex::Unplace(int32_t page) {
+  if (page >= 0 && page < kDirectPages) {
+    if (static_cast<std::size_t>(page) < where_.size()) where_[page] = -1;
+  } else {
+    where_far_.erase(page);
+  }
 }
 
 void TbxIndex::Unlink(int e) {
@@ -347,7 +392,7 @@ void TbxIndex::UnpinAllButRoot() {
 void TbxIndex::Forget(int page) {
   const int e = Lookup(page);
   if (e < 0) return;
-  where_.erase(page);
+  Unplace(page);
   Unlink(e);
   cache_[e].page_no = 0;
   cache_[e].clean = true;
@@ -373,7 +418,7 @@ bool TbxIndex::WriteEntry(int e) {
 // An entry for a page not in the cache, unlinked from the use list; -1 on failure.
 int TbxIndex::ChooseEntry() {
   auto take = [&](int e) {
-    if (cache_[e].page_no != 0) where_.erase(cache_[e].page_no);
+    if (cache_[e].page_no != 0) Unplace(cache_[e].page_no);
     cache_[e].page_no = 0;
     Unlink(e);
     return e;
@@ -462,7 +507,7 @@ uint8_t* TbxIndex::GetPage(int32_t page) {
     c.page_no = fresh;
     c.clean = false;
     c.pinned = false;
-    where_[fresh] = e;
+    Place(fresh, e);
     return c.buffer;
   }
   if (!ReadAt(kPageSize * static_cast<uint32_t>(page), c.buffer, kPageSize)) return drop();
@@ -470,7 +515,7 @@ uint8_t* TbxIndex::GetPage(int32_t page) {
   c.page_no = page;
   c.clean = true;
   NoteEntry(e);
-  where_[page] = e;
+  Place(page, e);
   return c.buffer;
 }
 
@@ -489,7 +534,7 @@ void TbxIndex::Open() {
       cache_[e].page_no = root_page_;
       cache_[e].clean = true;
       cache_[e].pinned = true;
-      where_[root_page_] = e;
+      Place(root_page_, e);
       used_ = 1;
       state_ &= ~(kBeforeFirst | kAfterLast);
       // A root with a wrong entry count is found by the operations that read it; Rebuild
@@ -515,8 +560,37 @@ void TbxIndex::Flush() {
   }
   std::sort(dirty.begin(), dirty.end(),
             [&](int a, int b) { return cache_[a].page_no < cache_[b].page_no; });
-  for (int e : dirty) {
-    if (!WriteEntry(e)) return;
+  // Pages that follow each other in the file go out in one write: the same bytes in the same
+  // order, in far fewer calls (a rebuild leaves thousands of them). A failed write leaves its
+  // pages marked changed, so that the next flush writes them again.
+  std::size_t i = 0;
+  while (i < dirty.size()) {
+    std::size_t end = i + 1;
+    while (end < dirty.size() && end - i < kPagesPerWrite &&
+           cache_[dirty[end]].page_no == cache_[dirty[end - 1]].page_no + 1) {
+      ++end;
+    }
+    if (end - i == 1) {
+      if (!WriteEntry(dirty[i])) return;
+      i = end;
+      continue;
+    }
+    run_buffer_.resize((end - i) * kPageSize);
+    for (std::size_t k = i; k < end; ++k) {
+      std::memcpy(run_buffer_.data() + (k - i) * kPageSize, cache_[dirty[k]].buffer, kPageSize);
+    }
+    const int32_t first = cache_[dirty[i]].page_no;
+    if (!WriteAt(kPageSize * static_cast<uint32_t>(first), run_buffer_.data(),
+                 static_cast<uint32_t>(run_buffer_.size()))) {
+      return;
+    }
+    for (std::size_t k = i; k < end; ++k) {
+      CacheEntry& c = cache_[dirty[k]];
+      c.clean = true;
+      NoteEntry(dirty[k]);
+      if (c.page_no == last_page_ + 1) ++last_page_;
+    }
+    i = end;
   }
   if (!WriteHeader()) return;
   DbFile::Flush();
@@ -1109,7 +1183,7 @@ void TbxIndex::ResetToEmptyRoot(int e) {
   for (int x = head_; x >= 0;) {
     const int next = cache_[x].next;
     if (x != e) {
-      where_.erase(cache_[x].page_no);
+      Unplace(cache_[x].page_no);
       Unlink(x);
       cache_[x].page_no = 0;
       cache_[x].clean = true;
@@ -1118,11 +1192,11 @@ void TbxIndex::ResetToEmptyRoot(int e) {
     }
     x = next;
   }
-  where_.erase(cache_[e].page_no);
+  Unplace(cache_[e].page_no);
   cache_[e].page_no = kRootPage;
   cache_[e].clean = true;
   cache_[e].pinned = true;
-  where_[kRootPage] = e;
+  Place(kRootPage, e);
   used_ = 1;
   root_page_ = kRootPage;
   free_page_ = 0;
@@ -1134,17 +1208,22 @@ void TbxIndex::ResetToEmptyRoot(int e) {
 
 void TbxIndex::SortBatch(int low, int high) {
   // Quicksort on the batch entries by key; recursion on the smaller part keeps the depth low.
+  // Only the entries move, never the keys they point to, so the pivot can stay where it is.
   uint8_t swap[kBatchEntryBytes];
   while (low < high) {
-    const std::string pivot(BatchKey((low + high) / 2));
+    const int middle = (low + high) / 2;
+    const std::string_view pivot = BatchKey(middle);
+    const uint64_t pivot_prefix = batch_prefix[static_cast<std::size_t>(middle)];
     int i = low, j = high;
     while (i <= j) {
-      while (CompareBytes(BatchKey(i), pivot) < 0) ++i;
-      while (CompareBytes(pivot, BatchKey(j)) < 0) --j;
+      while (CompareWithPivot(i, pivot_prefix, pivot) < 0) ++i;
+      while (CompareWithPivot(j, pivot_prefix, pivot) > 0) --j;
       if (i <= j) {
         std::memcpy(swap, BatchEntry(i), kBatchEntryBytes);
         std::memcpy(BatchEntry(i), BatchEntry(j), kBatchEntryBytes);
         std::memcpy(BatchEntry(j), swap, kBatchEntryBytes);
+        std::swap(batch_prefix[static_cast<std::size_t>(i)],
+                  batch_prefix[static_cast<std::size_t>(j)]);
         ++i;
         --j;
       }
@@ -1160,10 +1239,13 @@ void TbxIndex::SortBatch(int low, int high) {
 }
 
 void TbxIndex::EnterBatch(int count, bool ascending, int32_t* entered) {
+  batch_prefix.resize(static_cast<std::size_t>(count) + 1);
+  for (int k = 1; k <= count; ++k)
+    batch_prefix[static_cast<std::size_t>(k)] = KeyPrefix(BatchKey(k));
   SortBatch(1, count);
   for (int n = 0; n < count && DbStatus == 0; ++n) {
     const int k = ascending ? n + 1 : count - n;
-    AddKey(BatchRecord(k), std::string(BatchKey(k)));
+    AddKey(BatchRecord(k), BatchKey(k));  // the work buffer is not touched while keys go in
     ++*entered;
     Progress(*entered);
   }

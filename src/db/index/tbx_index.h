@@ -109,6 +109,8 @@ class TbxIndex : public IndexBase {
   uint8_t* GetPage(int32_t page);  // -1: a fresh page
   uint8_t* NewPage();
   int Lookup(int32_t page) const;
+  void Place(int32_t page, int e);  // the entry e now holds the page
+  void Unplace(int32_t page);
   int ChooseEntry();
   bool GrowCache();
   bool WriteEntry(int e);
@@ -164,10 +166,15 @@ class TbxIndex : public IndexBase {
   std::vector<CacheEntry> cache_;
   std::vector<std::unique_ptr<uint8_t[]>> buffers_;
   std::vector<int> unused_;
-  std::unordered_map<int32_t, int> where_;
+  // The entry that holds a page: a table by page number for the pages of files up to 64 MB,
+  // a map beyond (the numbers a damaged header may give).
+  static constexpr int32_t kDirectPages = 65536;
+  std::vector<int> where_;
+  std::unordered_map<int32_t, int> where_far_;
   int head_ = -1, tail_ = -1, used_ = 0;
   bool maybe_clean_unpinned_ = false;  // false only when no entry is both
   uint32_t page_reads_ = 0;
+  std::vector<uint8_t> run_buffer_;  // Flush's pages that follow each other in the file
   std::vector<FileAccess>* trace_ = nullptr;
 };
 

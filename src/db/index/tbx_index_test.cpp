@@ -433,12 +433,22 @@ TEST_F(TbxIndexTest, FullCacheWritesTheLeastRecentlyUsedUnpinnedPageBack) {
   EXPECT_EQ(index_->CacheSize(), 5);
   std::vector<uint32_t> dirty = {leaves[1], leaves[2], leaves[3], trace[1].offset / kPageSize};
   std::sort(dirty.begin(), dirty.end());
+  // Flush: the changed pages in ascending order (pages that follow each other in the file may
+  // share a write), then the header.
   trace.clear();
   index_->Flush();
-  std::vector<TbxIndex::FileAccess> flushed;
-  for (uint32_t p : dirty) flushed.push_back(PageWrite(p));
-  flushed.push_back(kHeaderWrite);
-  EXPECT_EQ(trace, flushed);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), kHeaderWrite);
+  std::vector<uint32_t> flushed;
+  for (std::size_t i = 0; i + 1 < trace.size(); ++i) {
+    EXPECT_TRUE(trace[i].write);
+    EXPECT_EQ(trace[i].offset % kPageSize, 0u);
+    EXPECT_EQ(trace[i].bytes % kPageSize, 0u);
+    for (uint32_t b = 0; b < trace[i].bytes; b += kPageSize) {
+      flushed.push_back((trace[i].offset + b) / kPageSize);
+    }
+  }
+  EXPECT_EQ(flushed, dirty);
   // With every buffer clean, the least recently used unpinned one is reused without a write.
   trace.clear();
   index_->AddKey(1030, Key(30) + "A");
