@@ -1,6 +1,7 @@
 #include "db/index/tbx_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 
@@ -24,10 +25,26 @@ constexpr std::size_t kPagesPerWrite = 64;   // the longest run Flush writes at 
 std::unique_ptr<uint8_t[]> key_work_buffer;
 HeapBooking key_work_booking;
 
+// Byte order as memcmp gives it, then the shorter first. Keys are short, so eight bytes at a
+// time in place beat a call into the C library.
 int CompareBytes(std::string_view a, std::string_view b) {
+  static_assert(std::endian::native == std::endian::little);
   const std::size_t n = std::min(a.size(), b.size());
-  const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-  if (c != 0) return c;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    const auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
@@ -698,10 +715,12 @@ bool TbxIndex::Find(std::string_view key, bool last) {
       return restore();
     }
     int low = 1, high = page.Count(), c = 0;
+    int probed = 0;  // the entry c was last found for
     while (high > low) {
       if (!last) {
         const int middle = (low + high) / 2;
         if (!Compare(page, middle, key, &c)) return restore();
+        probed = middle;
         if (c >= 0) {
           high = middle;
         } else {
@@ -710,6 +729,7 @@ bool TbxIndex::Find(std::string_view key, bool last) {
       } else {
         const int middle = (low + high + 1) / 2;
         if (!Compare(page, middle, key, &c)) return restore();
+        probed = middle;
         if (c <= 0) {
           low = middle;
         } else {
@@ -718,7 +738,7 @@ bool TbxIndex::Find(std::string_view key, bool last) {
       }
     }
     const int j = last ? low : high;
-    if (!Compare(page, j, key, &c)) return restore();
+    if (j != probed && !Compare(page, j, key, &c)) return restore();
     const bool hit = last ? c <= 0 : c >= 0;
     if (hit) {
       pos_.current_rec = static_cast<int32_t>(page.RecordNo(j));
