@@ -263,4 +263,10 @@ BENCHMARK(BM_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(WorkDir());  // some 25 MB of tables and indexes
+  return 0;
+}
