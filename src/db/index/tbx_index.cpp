@@ -580,6 +580,7 @@ void TbxIndex::Flush() {
   // Pages that follow each other in the file go out in one write: the same bytes in the same
   // order, in far fewer calls (a rebuild leaves thousands of them). A failed write leaves its
   // pages marked changed, so that the next flush writes them again.
+  std::vector<uint8_t> run_buffer;
   std::size_t i = 0;
   while (i < dirty.size()) {
     std::size_t end = i + 1;
@@ -592,13 +593,13 @@ void TbxIndex::Flush() {
       i = end;
       continue;
     }
-    run_buffer_.resize((end - i) * kPageSize);
+    run_buffer.resize((end - i) * kPageSize);
     for (std::size_t k = i; k < end; ++k) {
-      std::memcpy(run_buffer_.data() + (k - i) * kPageSize, cache_[dirty[k]].buffer, kPageSize);
+      std::memcpy(run_buffer.data() + (k - i) * kPageSize, cache_[dirty[k]].buffer, kPageSize);
     }
     const int32_t first = cache_[dirty[i]].page_no;
-    if (!WriteAt(kPageSize * static_cast<uint32_t>(first), run_buffer_.data(),
-                 static_cast<uint32_t>(run_buffer_.size()))) {
+    if (!WriteAt(kPageSize * static_cast<uint32_t>(first), run_buffer.data(),
+                 static_cast<uint32_t>(run_buffer.size()))) {
       return;
     }
     for (std::size_t k = i; k < end; ++k) {

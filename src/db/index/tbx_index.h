@@ -174,7 +174,6 @@ class TbxIndex : public IndexBase {
   int head_ = -1, tail_ = -1, used_ = 0;
   bool maybe_clean_unpinned_ = false;  // false only when no entry is both
   uint32_t page_reads_ = 0;
-  std::vector<uint8_t> run_buffer_;  // Flush's pages that follow each other in the file
   std::vector<FileAccess>* trace_ = nullptr;
 };
 
