@@ -287,5 +287,87 @@ TEST_F(GraphicsTest, PagesAndTexts) {
   EXPECT_EQ(ActivePage(), 0);
 }
 
+
+// A fixed scene of every primitive in both modes, on and off the page, hashed over all pixel
+// pages. The expected hashes are the kernel's known-good output: the exact-pixel tests above
+// cannot see every pixel, so a faster kernel that moves a single one fails here.
+uint64_t SceneHash(int mode) {
+  SetGraphMode(mode);
+  uint64_t seed = 0x5EED;
+  auto next = [&](int lo, int hi) {  // a fixed pseudo-random number in [lo, hi]
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+  };
+  const int pages = mode == kMode350 ? 2 : 1;
+  for (int page = 0; page < pages; ++page) {
+    SetActivePage(page);
+    ClearDevice();
+    SetColor(15);
+    SetFillStyle(kSolidFill, 1);
+    const Point sky[] = {{0, 0}, {500, 0}, {500, 280}, {0, 280}};
+    FillPoly(sky);
+    const Point star[] = {{320, 10}, {380, 300}, {200, 100}, {440, 100}, {260, 300}};
+    SetColor(14);
+    SetFillStyle(kSolidFill, 5);
+    FillPoly(star);
+    const Point wild[] = {{-5000, -300}, {9000, 200}, {300, 40000}, {-70000, 600}};
+    SetFillStyle(kSolidFill, 6);
+    FillPoly(wild);
+    for (int i = 0; i < 60; ++i) {
+      SetColor(next(0, 15));
+      const int pattern = next(0, 3) == 0 ? kEmptyFill : kSolidFill;
+      SetFillStyle(pattern, next(0, 15));
+      const int x = next(-100, 740), y = next(-100, 580);
+      const int rx = next(0, i < 50 ? 120 : 2000), ry = next(0, i < 50 ? 90 : 2000);
+      // Drawn in a fixed order: arguments are evaluated in no fixed order.
+      const int u = next(-400, 400), v = next(-400, 400);
+      switch (i % 6) {
+        case 0:
+          FillEllipse(x, y, rx, ry);
+          break;
+        case 1:
+          Ellipse(x, y, u, v, rx, ry);
+          break;
+        case 2:
+          Circle(x, y, rx);
+          break;
+        case 3:
+          Line(x, y, u * 8, v * 8);
+          break;
+        case 4:
+          Bar(x, y, u + 320, v + 240);
+          break;
+        default: {
+          const Point poly[] = {{x, y}, {next(-100, 740), next(-100, 580)},
+                                {next(-100, 740), next(-100, 580)}, {x + rx, y - ry}};
+          FillPoly(poly);
+        }
+      }
+    }
+    for (int i = 0; i < 3000; ++i) {
+      const int x = next(-5, 644), y = next(-5, 484);
+      PutPixel(x, y, GetPixel(x, y) + next(0, 20));
+    }
+    for (int i = 0; i < 40; ++i) {
+      SetColor(next(0, 15));
+      const int x = next(-40, 660), y = next(-10, 490);
+      OutTextXY(x, y, "F6 : Change City \x84\xF8\xDB");
+    }
+    Line(0, 0, 639, 479);
+    Line(639, 0, 0, 479);
+    Line(5, 470, 5, -20);
+  }
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the pages' pixels
+  for (int page = 0; page < pages; ++page) {
+    for (const uint8_t p : PagePixels(page)) hash = (hash ^ p) * 1099511628211ull;
+  }
+  return hash;
+}
+
+TEST_F(GraphicsTest, SceneOfEveryPrimitiveKeepsItsExactPixels) {
+  EXPECT_EQ(SceneHash(kMode350), 12292979195274727628ull);
+  EXPECT_EQ(SceneHash(kMode480), 304078025476471542ull);
+}
+
 }  // namespace
 }  // namespace shdial::graphics
