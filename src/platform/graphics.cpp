@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/display/display.h"
 #include "platform/font.h"
@@ -14,6 +17,9 @@ detail::DrawSurface detail::draw_surface;
 uint64_t detail::bytes_written = 0;
 
 namespace {
+
+// Pixel words are built with the leftmost pixel in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int kWidth = 640;
 constexpr int kMaxPages = 2;
@@ -39,6 +45,19 @@ constexpr std::array<uint64_t, 256> kByteMasks = [] {
   return t;
 }();
 
+// Pixels of each 8 x 8 glyph.
+const std::array<uint8_t, 256>& GlyphPixelCounts() {
+  static const std::array<uint8_t, 256> counts = [] {
+    std::array<uint8_t, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+      for (const uint8_t bits : font::Glyph8x8(static_cast<uint8_t>(code)))
+        t[code] += kBitCount[bits];
+    }
+    return t;
+  }();
+  return counts;
+}
+
 // Library results.
 constexpr int kOk = 0;
 constexpr int kNotDetected = -2;
@@ -63,9 +82,14 @@ constexpr std::array<std::array<int, 3>, 16> kStandardLevels = {{{0, 0, 0},
                                                                  {63, 63, 21},
                                                                  {63, 63, 63}}};
 
+using detail::Ink;
+
 struct Page {
-  std::vector<uint8_t> pixels;
+  std::vector<Ink> pixels;
   std::vector<DrawnText> texts;
+  // The strings of texts cleared off the page, kept with their buffers for the next texts: a
+  // frame draws dozens of texts and would otherwise allocate each one anew.
+  std::vector<std::string> spare_texts;
 };
 
 struct Adapter {
@@ -82,7 +106,7 @@ struct Adapter {
   int active = 0;
   // The active page's pixels while in graphics mode, else nullptr; with `height` the only way
   // the primitives reach graphics memory.
-  uint8_t* drawable = nullptr;
+  Ink* drawable = nullptr;
   int visual = 0;
   int colour = 15;
   int fill_pattern = kSolidFill;
@@ -135,7 +159,7 @@ void EnterMode(int mode) {
   a.height = mode == kMode480 ? 480 : 350;
   a.page_count = mode == kMode480 ? 1 : 2;
   for (int p = 0; p < kMaxPages; ++p) {
-    a.pages[p].pixels.assign(p < a.page_count ? kWidth * a.height : 0, 0);
+    a.pages[p].pixels.assign(p < a.page_count ? kWidth * a.height : 0, Ink{0});
     a.pages[p].texts.clear();
   }
   a.in_graphics = true;
@@ -157,19 +181,45 @@ void* (*volatile library_memset)(void*, int, size_t) = &std::memset;
 inline void Plot(int64_t x, int64_t y, int colour) {
   Adapter& a = State();
   if (a.drawable == nullptr || x < 0 || y < 0 || x >= kWidth || y >= a.height) return;
-  a.drawable[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
+  a.drawable[y * kWidth + x] = static_cast<Ink>(colour & 15);
   ++bytes_written;
 }
 
-void Span(int64_t x1, int64_t x2, int64_t y, int colour) {
-  Adapter& a = State();
-  if (!a.in_graphics || y < 0 || y >= a.height) return;
+// Sets row[x1..x2] of a page row, clipped to the page's width; returns how many pixels it set.
+inline uint64_t RowRun(Ink* row, int64_t x1, int64_t x2, Ink ink) {
   x1 = std::max<int64_t>(x1, 0);
   x2 = std::min<int64_t>(x2, kWidth - 1);
-  if (x1 > x2) return;
-  uint8_t* row = ActivePageData().pixels.data() + y * kWidth;
-  library_memset(row + x1, colour & 15, static_cast<size_t>(x2 - x1 + 1));
-  bytes_written += static_cast<uint64_t>(x2 - x1 + 1);
+  if (x1 > x2) return 0;
+  const auto n = static_cast<size_t>(x2 - x1 + 1);
+  Ink* const p = row + x1;
+  if (n > 32) {
+    library_memset(p, static_cast<int>(ink), n);
+    return n;
+  }
+  // The short runs of an outline, as 8-byte words: a loop of a varying few bytes would cost a
+  // mispredicted branch on nearly every run.
+  const uint64_t word = 0x0101010101010101ull * static_cast<uint8_t>(ink);
+  if (n >= 8) {
+    // Whole words from the left, the last one ending at the run's end (they may overlap).
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (x1 + 8 <= kWidth) {
+    // The first n bytes of the word at p (pixel x1 in its lowest byte).
+    uint64_t old;
+    std::memcpy(&old, p, 8);
+    const uint64_t mask = ~uint64_t{0} >> (64 - 8 * n);
+    old ^= (old ^ word) & mask;
+    std::memcpy(p, &old, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) p[i] = ink;
+  }
+  return n;
+}
+
+inline void Span(int64_t x1, int64_t x2, int64_t y, int colour) {
+  Adapter& a = State();
+  if (a.drawable == nullptr || y < 0 || y >= a.height) return;
+  bytes_written += RowRun(a.drawable + y * kWidth, x1, x2, static_cast<Ink>(colour & 15));
 }
 
 int FillColour() { return State().fill_pattern == kEmptyFill ? 0 : State().fill_colour; }
@@ -229,8 +279,8 @@ void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
     if (x_major) {
       Span(from, to, minor_start, colour);
     } else {
-      uint8_t* p = State().drawable + from * kWidth + minor_start;
-      for (int64_t y = from; y <= to; ++y, p += kWidth) *p = static_cast<uint8_t>(colour & 15);
+      Ink* p = State().drawable + from * kWidth + minor_start;
+      for (int64_t y = from; y <= to; ++y, p += kWidth) *p = static_cast<Ink>(colour & 15);
       bytes_written += static_cast<uint64_t>(to - from + 1);
     }
     return;
@@ -276,8 +326,8 @@ void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
   const int64_t step = 2 * minor;  // < den unless the line is a single point
   if (!State().in_graphics) return;
   // Every step from first to last is on the page.
-  uint8_t* pixels = ActivePageData().pixels.data();
-  const auto ink = static_cast<uint8_t>(colour & 15);
+  Ink* pixels = State().drawable;
+  const auto ink = static_cast<Ink>(colour & 15);
   bytes_written += static_cast<uint64_t>(last - first + 1);
   for (int64_t i = first; i <= last; ++i) {
     const int64_t m = major_start + major_step * i;
@@ -365,12 +415,40 @@ bool InSweep(int64_t u, int64_t v, int start, int sweep) {
 }
 
 // The outline of the ellipse: the pixels of the filled shape that have a 4-neighbour outside it.
+// EllipseOutline of a whole ellipse: per row the run [cx + from, cx + w] and its mirror, with
+// the rows off the page skipped (radii clamped).
+void WholeOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int colour) {
+  Ink* const pixels = State().drawable;
+  if (pixels == nullptr) return;
+  const int64_t* const widths = HalfWidths(rx, ry).data();
+  // The half width of row |dy| = a, -1 beyond the ellipse.
+  auto width_of = [&](int64_t a) { return a > ry ? -1 : widths[a]; };
+  const auto ink = static_cast<Ink>(colour & 15);
+  const int64_t dy_lo = std::max(-ry, -cy);
+  const int64_t dy_hi = std::min(ry, State().height - 1 - cy);
+  uint64_t count = 0;
+  for (int64_t dy = dy_lo; dy <= dy_hi; ++dy) {
+    const int64_t a = std::llabs(dy);
+    const int64_t w = widths[a];
+    // The narrower of the rows above and below (|dy - 1| and |dy + 1|).
+    const int64_t inner = std::min(width_of(a == 0 ? 1 : a - 1), width_of(a + 1));
+    const int64_t from = std::min(std::max<int64_t>(inner + 1, 0), w);
+    Ink* const row = pixels + (cy + dy) * kWidth;
+    count += RowRun(row, cx + from, cx + w, ink);
+    count += RowRun(row, cx - w, std::min(cx - from, cx + from - 1), ink);
+  }
+  bytes_written += count;
+}
+
 void EllipseOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int start, int sweep,
                     int colour) {
   ClampRadii(rx, ry);
+  if (sweep >= 360) {
+    WholeOutline(cx, cy, rx, ry, colour);
+    return;
+  }
   const std::vector<int64_t>& widths = HalfWidths(rx, ry);
   auto width_at = [&](int64_t dy) { return dy < -ry || dy > ry ? -1 : widths[std::llabs(dy)]; };
-  const bool whole = sweep >= 360;
   const int64_t dy_lo = std::max(-ry, -cy - 1);
   const int64_t dy_hi = std::min(ry, State().height - cy);
   for (int64_t dy = dy_lo; dy <= dy_hi; ++dy) {
@@ -378,22 +456,6 @@ void EllipseOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int start, i
     const int64_t inner = std::min(width_at(dy - 1), width_at(dy + 1));
     // |dx| in (inner, w], and always |dx| == w.
     const int64_t from = std::min(std::max<int64_t>(inner + 1, 0), w);
-    if (whole) {
-      // Two runs of the row, [cx + from, cx + w] and its mirror.
-      const int64_t y = cy + dy;
-      if (State().drawable == nullptr || y < 0 || y >= State().height) continue;
-      uint8_t* row = State().drawable + y * kWidth;
-      const auto ink = static_cast<uint8_t>(colour & 15);
-      auto run = [&](int64_t x1, int64_t x2) {
-        x1 = std::max<int64_t>(x1, 0);
-        x2 = std::min<int64_t>(x2, kWidth - 1);
-        for (int64_t x = x1; x <= x2; ++x) row[x] = ink;
-        if (x2 >= x1) bytes_written += static_cast<uint64_t>(x2 - x1 + 1);
-      };
-      run(cx + from, cx + w);
-      run(cx - w, std::min(cx - from, cx + from - 1));
-      continue;
-    }
     for (int64_t adx = from; adx <= w; ++adx) {
       for (int side = 0; side < (adx == 0 ? 1 : 2); ++side) {
         const int64_t dx = side == 0 ? adx : -adx;
@@ -520,8 +582,9 @@ int VisualPage() { return State().visual; }
 
 void ClearDevice() {
   Page& page = ActivePageData();
-  std::fill(page.pixels.begin(), page.pixels.end(), 0);
+  if (!page.pixels.empty()) library_memset(page.pixels.data(), 0, page.pixels.size());
   bytes_written += page.pixels.size();
+  for (DrawnText& t : page.texts) page.spare_texts.push_back(std::move(t.text));
   page.texts.clear();
 }
 
@@ -650,23 +713,27 @@ void OutTextXY(int x, int y, std::string_view text) {
   const int64_t height = State().height;
   const int64_t length = static_cast<int64_t>(text.size());
   if (x >= 0 && x + 8 * length <= kWidth && y >= 0 && y + 8 <= height) {
-    // All on the page: row by row along the text, each glyph row merged as one 8-byte word.
+    // All on the page: glyph by glyph, each glyph row merged as one 8-byte word (a row without
+    // pixels merges to the same word: no branch to mispredict).
     const uint64_t ink = 0x0101010101010101ull * static_cast<uint64_t>(colour & 15);
-    for (int row = 0; row < 8; ++row) {
-      uint8_t* out = State().drawable + (y + row) * kWidth + x;
-      for (char c : text) {
-        const uint8_t bits = font::Glyph8x8(static_cast<uint8_t>(c))[row];
-        if (bits != 0) {
-          uint64_t word;
-          std::memcpy(&word, out, 8);
-          const uint64_t mask = kByteMasks[bits];
-          word = (word & ~mask) | (ink & mask);
-          std::memcpy(out, &word, 8);
-          bytes_written += kBitCount[bits];
-        }
-        out += 8;
+    const std::array<uint8_t, 256>& counts = GlyphPixelCounts();
+    uint64_t lit = 0;
+    Ink* out = State().drawable + y * kWidth + x;
+    for (const char c : text) {
+      const auto code = static_cast<uint8_t>(c);
+      const std::array<uint8_t, 8>& glyph = font::Glyph8x8(code);
+      Ink* p = out;
+      for (int row = 0; row < 8; ++row, p += kWidth) {
+        const uint64_t mask = kByteMasks[glyph[row]];
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        word ^= (word ^ ink) & mask;
+        std::memcpy(p, &word, 8);
       }
+      lit += counts[code];
+      out += 8;
     }
+    bytes_written += lit;
   } else {
     int64_t left = x;
     for (char c : text) {
@@ -679,7 +746,14 @@ void OutTextXY(int x, int y, std::string_view text) {
       left += 8;
     }
   }
-  ActivePageData().texts.push_back(DrawnText{x, y, colour, std::string(text)});
+  Page& page = ActivePageData();
+  std::string copy;
+  if (!page.spare_texts.empty()) {
+    copy = std::move(page.spare_texts.back());
+    page.spare_texts.pop_back();
+  }
+  copy.assign(text);
+  page.texts.push_back(DrawnText{x, y, colour, std::move(copy)});
 }
 
 int PageWidth() { return kWidth; }
@@ -687,7 +761,9 @@ int PageHeight() { return State().height; }
 
 std::span<const uint8_t> PagePixels(int page) {
   if (page < 0 || page >= kMaxPages) return {};
-  return State().pages[page].pixels;
+  const std::vector<Ink>& pixels = State().pages[page].pixels;
+  // Ink is a byte: its pixels are read as the bytes they are.
+  return {reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()};
 }
 
 const std::vector<DrawnText>& PageTexts(int page) {

@@ -111,8 +111,12 @@ void ResetGraphics();
 
 // Pixel access is inline: the views read and write thousands of single pixels per frame.
 namespace detail {
+// A pixel's colour index as graphics memory holds it. Not a character type, so the compiler
+// knows that a pixel store leaves counters and pointers alone and keeps them in registers
+// across a loop of PutPixel (a store through uint8_t* might alias them).
+enum class Ink : uint8_t {};
 struct DrawSurface {
-  uint8_t* pixels = nullptr;  // the active page in graphics mode, else nullptr
+  Ink* pixels = nullptr;  // the active page in graphics mode, else nullptr
   int height = 0;
 };
 extern DrawSurface draw_surface;
@@ -122,14 +126,14 @@ extern uint64_t bytes_written;
 inline void PutPixel(int x, int y, int colour) {
   const detail::DrawSurface& s = detail::draw_surface;
   if (s.pixels == nullptr || x < 0 || y < 0 || x >= 640 || y >= s.height) return;
-  s.pixels[y * 640 + x] = static_cast<uint8_t>(colour & 15);
+  s.pixels[y * 640 + x] = static_cast<detail::Ink>(colour & 15);
   ++detail::bytes_written;
 }
 
 inline int GetPixel(int x, int y) {
   const detail::DrawSurface& s = detail::draw_surface;
   if (s.pixels == nullptr || x < 0 || y < 0 || x >= 640 || y >= s.height) return 0;
-  return s.pixels[y * 640 + x];
+  return static_cast<int>(s.pixels[y * 640 + x]);
 }
 
 }  // namespace shdial::graphics

@@ -287,7 +287,6 @@ TEST_F(GraphicsTest, PagesAndTexts) {
   EXPECT_EQ(ActivePage(), 0);
 }
 
-
 // A fixed scene of every primitive in both modes, on and off the page, hashed over all pixel
 // pages. The expected hashes are the kernel's known-good output: the exact-pixel tests above
 // cannot see every pixel, so a faster kernel that moves a single one fails here.
@@ -338,8 +337,10 @@ uint64_t SceneHash(int mode) {
           Bar(x, y, u + 320, v + 240);
           break;
         default: {
-          const Point poly[] = {{x, y}, {next(-100, 740), next(-100, 580)},
-                                {next(-100, 740), next(-100, 580)}, {x + rx, y - ry}};
+          const Point poly[] = {{x, y},
+                                {next(-100, 740), next(-100, 580)},
+                                {next(-100, 740), next(-100, 580)},
+                                {x + rx, y - ry}};
           FillPoly(poly);
         }
       }
