@@ -348,12 +348,22 @@ void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
 // Half widths of an ellipse's rows: w[|dy|] is the largest dx with (dx/rx)^2 + (dy/ry)^2 <= 1,
 // found by walking dx inwards from rx (exact integers, linear in the radii).
 const std::vector<int64_t>& HalfWidths(int64_t rx, int64_t ry) {
-  static std::vector<int64_t> widths;
-  static int64_t last_rx = -1, last_ry = -1;
-  // A filled ellipse asks twice: for its fill and for its outline.
-  if (rx == last_rx && ry == last_ry) return widths;
-  last_rx = rx;
-  last_ry = ry;
+  // A filled ellipse asks twice, for its fill and for its outline, and a frame draws the same
+  // few ellipses as the frame before: the last few tables are kept.
+  struct Table {
+    int64_t rx = -1, ry = -1;
+    std::vector<int64_t> widths;
+  };
+  static std::array<Table, 4> tables;
+  static size_t next = 0;
+  for (const Table& t : tables) {
+    if (t.rx == rx && t.ry == ry) return t.widths;
+  }
+  Table& table = tables[next];
+  next = (next + 1) % tables.size();
+  table.rx = rx;
+  table.ry = ry;
+  std::vector<int64_t>& widths = table.widths;
   widths.resize(ry + 1);
   const int64_t rx2 = rx * rx;
   const int64_t ry2 = ry * ry;
@@ -662,29 +672,47 @@ void FillPoly(std::span<const Point> points) {
                          static_cast<int64_t>(num - static_cast<__int128>(q) * den), den, step_q,
                          step - step_q * den});
   }
-  static std::vector<int64_t> crossings;
-  crossings.resize(edges.size());
-  for (int64_t y = ymin; y <= ymax; ++y) {
-    size_t count = 0;
-    for (Edge& e : edges) {
-      if (y < e.y1 || y >= e.y2) continue;
-      crossings[count++] = e.x1 + e.quotient;
-      e.quotient += e.step_q;
-      e.remainder += e.step_r;
-      if (e.remainder >= e.den) {
-        ++e.quotient;
-        e.remainder -= e.den;
+  Ink* const pixels = State().drawable;
+  if (pixels != nullptr && !edges.empty()) {
+    const auto ink = static_cast<Ink>(fill & 15);
+    uint64_t written = 0;
+    // Rows ymin..ymax with the crossings collected in xs; run with a local array for the usual
+    // few edges, so that the compiler sees that a crossing's store leaves the edges alone.
+    auto fill_rows = [&](Edge* const first_edge, Edge* const last_edge, int64_t* const xs) {
+      Ink* row = pixels + ymin * kWidth;
+      for (int64_t y = ymin; y <= ymax; ++y, row += kWidth) {
+        size_t count = 0;
+        for (Edge* e = first_edge; e != last_edge; ++e) {
+          if (y < e->y1 || y >= e->y2) continue;
+          xs[count++] = e->x1 + e->quotient;
+          e->quotient += e->step_q;
+          e->remainder += e->step_r;
+          if (e->remainder >= e->den) {
+            ++e->quotient;
+            e->remainder -= e->den;
+          }
+        }
+        if (count == 2) {
+          // The common case, a convex shape: one span.
+          written += RowRun(row, std::min(xs[0], xs[1]), std::max(xs[0], xs[1]), ink);
+          continue;
+        }
+        std::sort(xs, xs + count);
+        for (size_t k = 0; k + 1 < count; k += 2) written += RowRun(row, xs[k], xs[k + 1], ink);
       }
+    };
+    constexpr size_t kFewEdges = 16;
+    if (edges.size() <= kFewEdges) {
+      std::array<Edge, kFewEdges> local_edges;
+      std::array<int64_t, kFewEdges> local_xs;
+      std::copy(edges.begin(), edges.end(), local_edges.begin());
+      fill_rows(local_edges.data(), local_edges.data() + edges.size(), local_xs.data());
+    } else {
+      static std::vector<int64_t> crossings;
+      crossings.resize(edges.size());
+      fill_rows(edges.data(), edges.data() + edges.size(), crossings.data());
     }
-    if (count == 2) {
-      // The common case, a convex shape: one span.
-      const int64_t a = crossings[0];
-      const int64_t b = crossings[1];
-      Span(std::min(a, b), std::max(a, b), y, fill);
-      continue;
-    }
-    std::sort(crossings.begin(), crossings.begin() + static_cast<ptrdiff_t>(count));
-    for (size_t k = 0; k + 1 < count; k += 2) Span(crossings[k], crossings[k + 1], y, fill);
+    bytes_written += written;
   }
   for (size_t i = 0; i < n; ++i) {
     const Point& p = points[i];
@@ -719,8 +747,27 @@ void OutTextXY(int x, int y, std::string_view text) {
     const std::array<uint8_t, 256>& counts = GlyphPixelCounts();
     uint64_t lit = 0;
     Ink* out = State().drawable + y * kWidth + x;
-    for (const char c : text) {
-      const auto code = static_cast<uint8_t>(c);
+    // Two glyphs side by side make one 16-byte row.
+    using Pair = uint64_t __attribute__((vector_size(16)));
+    const Pair inks = {ink, ink};
+    size_t i = 0;
+    for (; i + 2 <= text.size(); i += 2, out += 16) {
+      const auto left = static_cast<uint8_t>(text[i]);
+      const auto right = static_cast<uint8_t>(text[i + 1]);
+      const std::array<uint8_t, 8>& left_glyph = font::Glyph8x8(left);
+      const std::array<uint8_t, 8>& right_glyph = font::Glyph8x8(right);
+      Ink* p = out;
+      for (int row = 0; row < 8; ++row, p += kWidth) {
+        const Pair mask = {kByteMasks[left_glyph[row]], kByteMasks[right_glyph[row]]};
+        Pair words;
+        std::memcpy(&words, p, 16);
+        words ^= (words ^ inks) & mask;
+        std::memcpy(p, &words, 16);
+      }
+      lit += counts[left] + counts[right];
+    }
+    if (i < text.size()) {
+      const auto code = static_cast<uint8_t>(text[i]);
       const std::array<uint8_t, 8>& glyph = font::Glyph8x8(code);
       Ink* p = out;
       for (int row = 0; row < 8; ++row, p += kWidth) {
@@ -731,7 +778,6 @@ void OutTextXY(int x, int y, std::string_view text) {
         std::memcpy(p, &word, 8);
       }
       lit += counts[code];
-      out += 8;
     }
     bytes_written += lit;
   } else {
