@@ -13,7 +13,8 @@ configure_and_test() {
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  # The long runs (gtest's disabled tests, named *.LongRun) are for runs by hand.
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -E '[.]LongRun$')
 }
 
 if [[ -x scripts/test-fuzz.sh ]]; then
