@@ -196,22 +196,21 @@ inline uint64_t RowRun(Ink* row, int64_t x1, int64_t x2, Ink ink) {
     library_memset(p, static_cast<int>(ink), n);
     return n;
   }
-  // The short runs of an outline, as 8-byte words: a loop of a varying few bytes would cost a
-  // mispredicted branch on nearly every run.
+  // The short runs of an outline, as at most two overlapping stores of a width that fits: a
+  // loop of a varying few bytes would mispredict its end on nearly every run, and merging into
+  // a word read back from a row just filled would stall on the fill's pending stores.
   const uint64_t word = 0x0101010101010101ull * static_cast<uint8_t>(ink);
   if (n >= 8) {
-    // Whole words from the left, the last one ending at the run's end (they may overlap).
     for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &word, 8);
     std::memcpy(p + n - 8, &word, 8);
-  } else if (x1 + 8 <= kWidth) {
-    // The first n bytes of the word at p (pixel x1 in its lowest byte).
-    uint64_t old;
-    std::memcpy(&old, p, 8);
-    const uint64_t mask = ~uint64_t{0} >> (64 - 8 * n);
-    old ^= (old ^ word) & mask;
-    std::memcpy(p, &old, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &word, 4);
+    std::memcpy(p + n - 4, &word, 4);
+  } else if (n >= 2) {
+    std::memcpy(p, &word, 2);
+    std::memcpy(p + n - 2, &word, 2);
   } else {
-    for (size_t i = 0; i < n; ++i) p[i] = ink;
+    *p = ink;
   }
   return n;
 }

@@ -117,7 +117,7 @@ namespace detail {
 enum class Ink : uint8_t {};
 struct DrawSurface {
   Ink* pixels = nullptr;  // the active page in graphics mode, else nullptr
-  int height = 0;
+  int height = 0;         // 0 whenever pixels is nullptr: then no pixel is on the page
 };
 extern DrawSurface draw_surface;
 extern uint64_t bytes_written;
@@ -125,14 +125,14 @@ extern uint64_t bytes_written;
 
 inline void PutPixel(int x, int y, int colour) {
   const detail::DrawSurface& s = detail::draw_surface;
-  if (s.pixels == nullptr || x < 0 || y < 0 || x >= 640 || y >= s.height) return;
+  if (x < 0 || y < 0 || x >= 640 || y >= s.height) return;
   s.pixels[y * 640 + x] = static_cast<detail::Ink>(colour & 15);
   ++detail::bytes_written;
 }
 
 inline int GetPixel(int x, int y) {
   const detail::DrawSurface& s = detail::draw_surface;
-  if (s.pixels == nullptr || x < 0 || y < 0 || x >= 640 || y >= s.height) return 0;
+  if (x < 0 || y < 0 || x >= 640 || y >= s.height) return 0;
   return static_cast<int>(s.pixels[y * 640 + x]);
 }
 
