@@ -450,6 +450,15 @@ void DbfFile::WriteHeaderUncollected() {
 
 bool DbfFile::BufferTests() { return EntryTest() && OpenTest(); }
 
+bool DbfFile::RecordTests() {
+  if (!BufferTests()) return false;
+  if (current_rec_ == 0) {
+    DbStatus = kNoCurrentRecord;
+    return false;
+  }
+  return true;
+}
+
 void DbfFile::AppendBlank() {
   if (!BufferTests()) return;
   const uint64_t end =
@@ -504,31 +513,19 @@ void DbfFile::GoTo(int32_t n) {
 }
 
 void DbfFile::Delete() {
-  if (!BufferTests()) return;
-  if (current_rec_ == 0) {
-    DbStatus = kNoCurrentRecord;
-    return;
-  }
+  if (!RecordTests()) return;
   record_buffer_[0] = kDeleted;
   modified_ = true;
 }
 
 void DbfFile::Undelete() {
-  if (!BufferTests()) return;
-  if (current_rec_ == 0) {
-    DbStatus = kNoCurrentRecord;
-    return;
-  }
+  if (!RecordTests()) return;
   record_buffer_[0] = kLive;
   modified_ = true;
 }
 
 std::string DbfFile::GetField(uint16_t n) {
-  if (!BufferTests()) return {};
-  if (current_rec_ == 0) {
-    DbStatus = kNoCurrentRecord;
-    return {};
-  }
+  if (!RecordTests()) return {};
   if (n == 0 || n > field_descs_.size()) {
     DbStatus = kFieldOutOfRange;
     return {};
@@ -539,11 +536,7 @@ std::string DbfFile::GetField(uint16_t n) {
 }
 
 void DbfFile::PutField(uint16_t n, std::string_view value) {
-  if (!BufferTests()) return;
-  if (current_rec_ == 0) {
-    DbStatus = kNoCurrentRecord;
-    return;
-  }
+  if (!RecordTests()) return;
   if (n == 0 || n > field_descs_.size()) {
     DbStatus = kFieldOutOfRange;
     return;
@@ -560,11 +553,7 @@ void DbfFile::PutField(uint16_t n, std::string_view value) {
 }
 
 void DbfFile::WriteRecord() {
-  if (!BufferTests()) return;
-  if (current_rec_ == 0) {
-    DbStatus = kNoCurrentRecord;
-    return;
-  }
+  if (!RecordTests()) return;
   if (!modified_) return;
   // A record from NewRecord is not counted: writing it would overwrite the end-of-file mark
   // with a record nobody can reach.
@@ -618,11 +607,7 @@ std::string DbfFile::ReadFieldAt(int32_t r, uint16_t n) {
 }
 
 void DbfFile::WriteFieldAt(uint16_t n, std::string_view value) {
-  if (!BufferTests()) return;
-  if (current_rec_ == 0) {
-    DbStatus = kNoCurrentRecord;
-    return;
-  }
+  if (!RecordTests()) return;
   if (n == 0 || n > field_descs_.size()) {
     DbStatus = kFieldOutOfRange;
     return;

@@ -101,6 +101,7 @@ class DbfFile : public DbFile {
   // The header back to offset 0; its I/O result is left for the next entry test.
   void WriteHeaderUncollected();
   bool BufferTests();  // entry test, open test
+  bool RecordTests();  // as BufferTests, and a current record (312 without one)
 
   DbfHeader header_;
   std::vector<FieldDesc> field_descs_;
