@@ -1,7 +1,6 @@
 // The eclipse list in the whole program: a year typed, its list shown, the highlight moved by
 // keys and an entry chosen with Enter, on the headless display.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,12 +9,12 @@
 #include "eclipse/choice.h"
 #include "platform/display/headless.h"
 #include "platform/graphics.h"
+#include "platform/scratch_directory.h"
 #include "shell/run_program.h"
 
 namespace shdial {
 namespace {
 
-namespace fs = std::filesystem;
 using display::ScriptResult;
 using display::Snapshot;
 
@@ -69,19 +68,10 @@ void ExpectHighlighted(const Snapshot& s, int highlighted, const std::string& af
 class EclipseListEndToEndTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("eclipse_list_e2e_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     std::ofstream("SHDIAL.CFG", std::ios::binary)
         << "PLACE=TARNWIESEN\r\nLONGITUDE=8.00EL\r\nLATITUDE=47.00NB\r\nZONE=1\r\n";
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  fs::path previous_;
-  fs::path dir_;
+  ScratchDirectory scratch_{"eclipse_list_e2e"};
 };
 
 TEST_F(EclipseListEndToEndTest, Year2000ListKeysAndChoice) {

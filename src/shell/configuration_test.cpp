@@ -1,7 +1,6 @@
 #include "shell/configuration.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/program.h"
+#include "platform/scratch_directory.h"
 
 namespace shdial {
 namespace {
@@ -71,24 +71,12 @@ TEST(ParseConfigLineTest, LinesAndTheSiteTheyGive) {
   }
 }
 
-// Reading runs in a directory of its own: ctest runs the cases side by side.
 class ReadConfigurationTest : public testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("configuration_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
   void WriteFile(const std::string& bytes) {
     std::ofstream(std::string(kConfigFileName), std::ios::binary) << bytes;
   }
-  fs::path previous_;
-  fs::path dir_;
+  ScratchDirectory scratch_{"configuration_test"};
 };
 
 TEST_F(ReadConfigurationTest, ReadsEveryLineInOrder) {

@@ -2,7 +2,6 @@
 #include "shell/run_program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "platform/display/headless.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/scratch_directory.h"
 #include "shell/screens.h"
 
 namespace shdial {
@@ -90,23 +90,14 @@ bool IsFarewell(const Snapshot& s) {
 class RunProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("run_program_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     std::ofstream("SHDIAL.CFG", std::ios::binary)
         << "PLACE=TARNWIESEN\r\nLONGITUDE=8.00EL\r\nLATITUDE=47.00NB\r\nZONE=1\r\n";
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
   static ScriptResult Run(std::string_view keys) {
     return RunScript(keys, [] { RunProgram(); });
   }
 
-  fs::path previous_;
-  fs::path dir_;
+  ScratchDirectory scratch_{"run_program_test"};
 };
 
 TEST_F(RunProgramTest, TitleScreenShowsBannerVersionAndCredit) {

@@ -1,13 +1,13 @@
 #include "textui/textui.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/scratch_directory.h"
 #include "platform/screen.h"
 
 namespace shdial {
@@ -106,23 +106,13 @@ TEST_F(TextUiTest, FrameAndCreditLine) {
   EXPECT_EQ(screen::TextAttr(), 0x1B);  // the colours stay at 11 on 1
 }
 
-// File chores run in a directory of their own: ctest runs the cases side by side.
 class TextUiFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("textui_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     files::ClearFaults();
     files::IoResult();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
-  fs::path previous_;
-  fs::path dir_;
+  ScratchDirectory scratch_{"textui_test"};
 };
 
 TEST_F(TextUiFileTest, EraseFileDeletesAndIgnoresAMissingFile) {

@@ -1,7 +1,6 @@
 // The views inside the whole program, as the user meets them: year, list, view, and the two ways
 // out of the view. Driven by key scripts on the headless display in a scratch directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,12 +8,12 @@
 #include <string_view>
 
 #include "platform/display/headless.h"
+#include "platform/scratch_directory.h"
 #include "shell/run_program.h"
 
 namespace shdial {
 namespace {
 
-namespace fs = std::filesystem;
 using display::Snapshot;
 
 // "x" ends the title; the year field starts with "19".
@@ -23,23 +22,14 @@ constexpr std::string_view kYear2000 = "x{Backspace}{Backspace}2000{Enter}";
 class ViewInProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("view_program_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     std::ofstream("SHDIAL.CFG", std::ios::binary)
         << "PLACE=NEW YORK\r\nLONGITUDE=74.00WL\r\nLATITUDE=40.85NB\r\nZONE=-5\r\n";
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
   static display::ScriptResult Run(std::string_view keys) {
     return display::RunScript(std::string(kYear2000) + std::string(keys), [] { RunProgram(); });
   }
 
-  fs::path previous_;
-  fs::path dir_;
+  ScratchDirectory scratch_{"view_program_test"};
 };
 
 std::string RowText(const Snapshot& s, int row) { return s.rows.at(row - 1); }
