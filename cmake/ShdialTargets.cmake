@@ -96,3 +96,25 @@ function(shdial_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# shdial_fuzz_target(NAME SOURCE file DEPS ... SEEDS dir): a libFuzzer program (clang; the fuzz
+# build instruments every library) and a short ctest run of it over the committed seeds, with
+# new inputs going to a corpus in the build tree.
+function(shdial_fuzz_target name)
+  cmake_parse_arguments(A "" "SOURCE;SEEDS" "DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCE})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_dependencies(fuzz_targets ${name})
+
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+  set_tests_properties(${name}.corpus PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=20 -timeout=10 -rss_limit_mb=2048
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}_ ${corpus} ${A_SEEDS})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_corpus LABELS fuzz)
+endfunction()

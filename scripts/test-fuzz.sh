@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs each for a short while over its seeds, as CTest tests labelled "fuzz". Installs nothing:
-# clang and its runtime come from scripts/deps.d. A fuzz target joins this stage by adding itself
-# to the custom target fuzz_targets and labelling its test "fuzz".
+# clang and its runtime come from scripts/deps.d. A fuzz target joins this stage by being declared
+# with shdial_fuzz_target (cmake/ShdialTargets.cmake).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

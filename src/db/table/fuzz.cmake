@@ -1,20 +1,7 @@
-# libFuzzer target over table files (clang; the fuzz build instruments every library).
+# libFuzzer target over table files.
 if(SHDIAL_FUZZ)
-  add_executable(db_table_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/dbf_fuzz.cpp)
-  target_link_libraries(db_table_fuzz PRIVATE db_table)
-  target_link_options(db_table_fuzz PRIVATE -fsanitize=fuzzer)
-  if(NOT TARGET fuzz_targets)
-    add_custom_target(fuzz_targets)
-  endif()
-  add_dependencies(fuzz_targets db_table_fuzz)
-
-  # A short run over the committed seeds; new inputs go to a corpus in the build tree.
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/db_table_fuzz_corpus)
-  add_test(NAME fuzz.db_table.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
-  set_tests_properties(fuzz.db_table.corpus PROPERTIES FIXTURES_SETUP db_table_corpus LABELS fuzz)
-  add_test(NAME fuzz.db_table
-    COMMAND db_table_fuzz -max_total_time=20 -timeout=10 -rss_limit_mb=2048
-            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/db_table_fuzz_
-            ${corpus} ${CMAKE_CURRENT_LIST_DIR}/fuzz/seeds)
-  set_tests_properties(fuzz.db_table PROPERTIES FIXTURES_REQUIRED db_table_corpus LABELS fuzz)
+  shdial_fuzz_target(db_table_fuzz
+    SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/dbf_fuzz.cpp
+    DEPS db_table
+    SEEDS ${CMAKE_CURRENT_LIST_DIR}/fuzz/seeds)
 endif()
