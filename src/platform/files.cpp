@@ -16,17 +16,6 @@ namespace shdial::files {
 
 namespace {
 
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kReadError = 100;
-constexpr uint16_t kWriteError = 101;
-constexpr uint16_t kNotAssigned = 102;
-constexpr uint16_t kNotOpen = 103;
-constexpr uint16_t kNotOpenForInput = 104;
-constexpr uint16_t kNotOpenForOutput = 105;
-
 constexpr char kCtrlZ = 0x1A;  // end of a text file, as DOS editors leave it
 
 uint16_t pending = 0;

@@ -20,6 +20,18 @@
 
 namespace shdial::files {
 
+// I/O results, as the PC's run time numbers them.
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyOpenFiles = 4;
+inline constexpr uint16_t kAccessDenied = 5;
+inline constexpr uint16_t kReadError = 100;   // read past the end (text files: disk read error)
+inline constexpr uint16_t kWriteError = 101;  // short write: disk full
+inline constexpr uint16_t kNotAssigned = 102;
+inline constexpr uint16_t kNotOpen = 103;
+inline constexpr uint16_t kNotOpenForInput = 104;
+inline constexpr uint16_t kNotOpenForOutput = 105;
+
 enum class IoCheck { kOn, kOff };
 
 // Collects the pending I/O result (0 when none) and clears it.

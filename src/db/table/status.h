@@ -10,16 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace shdial::db {
 
 // Codes below 300 are I/O results of the file services passed on unchanged.
-inline constexpr uint16_t kFileNotFound = 2;
-inline constexpr uint16_t kPathNotFound = 3;
-inline constexpr uint16_t kTooManyOpenFiles = 4;
-inline constexpr uint16_t kAccessDenied = 5;
-inline constexpr uint16_t kReadPastEnd = 100;  // fewer bytes read than asked for
-inline constexpr uint16_t kShortWrite = 101;   // fewer bytes written than asked for: disk full
-inline constexpr uint16_t kNotOpen = 103;      // set by the library itself when Handle is nil
+using files::kAccessDenied;
+using files::kFileNotFound;
+using files::kNotOpen;  // also set by the library itself when Handle is nil
+using files::kPathNotFound;
+using files::kTooManyOpenFiles;
+inline constexpr uint16_t kReadPastEnd = files::kReadError;  // fewer bytes read than asked for
+inline constexpr uint16_t kShortWrite = files::kWriteError;  // fewer bytes written: disk full
 // The library's own codes.
 inline constexpr uint16_t kIoPending = 300;  // an I/O result was left uncollected
 inline constexpr uint16_t kOutOfMemory = 301;
