@@ -1,0 +1,65 @@
+// Entry screens: forms of text fields edited through pictures, laid over whatever the text
+// screen shows. Rows and columns are 1-based as on the screen (column 1..80, row 1..25); texts,
+// pictures and values are CP437 bytes.
+//
+// Picture characters: "X" takes any character, "9" a digit, and a character bound with
+// SetPictureChars takes the characters of its set. Every other picture character is a literal:
+// shown, passed over by the cursor, and kept at its place in an edited value.
+//
+// Calling order: construct (initialise), set attributes, picture sets, the required option and
+// the hook, add the fields, Run, then let the screen go (dispose). Run writes back into the
+// edit variables the fields were added with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace shdial::forms {
+
+// Which key ended the form.
+enum class ExitCommand {
+  kSave,    // Ctrl+Enter: the form was accepted
+  kEscape,  // Escape: the form was left
+};
+
+class EntryScreen {
+ public:
+  // Called before each field is edited; CurrentField() tells which.
+  using PreEditHook = std::function<void(EntryScreen& screen)>;
+
+  EntryScreen();   // initialises the entry screen record
+  ~EntryScreen();  // disposes of it
+  EntryScreen(const EntryScreen&) = delete;
+  EntryScreen& operator=(const EntryScreen&) = delete;
+
+  // Attribute bytes (background * 16 + foreground, bit 7 blink) in this order: a prompt, a
+  // field, the field being edited, the prompt of the field being edited.
+  void SetAttributes(uint8_t prompt, uint8_t field, uint8_t edited_field, uint8_t edited_prompt);
+  // Binds a picture character (not "X" or "9") to the characters it takes.
+  void SetPictureChars(char picture_char, std::string_view allowed);
+  // Whether the fields added from now on must not be left empty.
+  void SetRequired(bool on);
+  // Adds a field. The value is laid into the picture for editing; *value must outlive Run and
+  // comes back unchanged, byte for byte, unless the user changed the field, in which case it
+  // holds the picture's full form with its literals (at most max_length characters).
+  void AddStringField(std::string_view prompt, int prompt_row, int prompt_column,
+                      std::string_view picture, int field_row, int field_column, int width,
+                      int help_number, std::string* value, std::size_t max_length);
+  void SetPreEditHook(PreEditHook hook);
+
+  // The number (from 0, in the order added) of the field being edited or about to be.
+  int CurrentField() const;
+
+  // Draws the form and edits it until the user leaves it.
+  ExitCommand Run();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace shdial::forms
