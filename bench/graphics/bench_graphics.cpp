@@ -14,32 +14,32 @@ namespace g = shdial::graphics;
 
 void EnterMode() {
   g::ResetGraphics();
-  int driver = g::kDetect, mode = 0;
-  g::InitGraph(&driver, &mode, "");
-  g::SetGraphMode(g::kMode350);
+  int driver = g::kAutoDetect, mode = 0;
+  g::Open(&driver, &mode, "");
+  g::SetMode(g::kMode350);
 }
 
 void DrawFrame(int page) {
-  g::SetActivePage(page);
-  g::ClearDevice();
-  g::SetColor(15);
-  g::SetFillStyle(g::kSolidFill, 1);
+  g::SetDrawingPage(page);
+  g::ClearPage();
+  g::SetDrawColour(15);
+  g::SetFill(g::kFillSolid, 1);
   const g::Point sky[] = {{0, 0}, {500, 0}, {500, 280}, {0, 280}};
-  g::FillPoly(sky);
-  g::SetColor(2);
-  g::SetFillStyle(g::kSolidFill, 2);
-  g::FillEllipse(250, 140, 154, 112);
-  g::SetColor(3);
-  g::SetFillStyle(g::kSolidFill, 3);
-  g::FillEllipse(250, 140, 89, 65);
+  g::DrawFilledPolygon(sky);
+  g::SetDrawColour(2);
+  g::SetFill(g::kFillSolid, 2);
+  g::DrawFilledEllipse(250, 140, 154, 112);
+  g::SetDrawColour(3);
+  g::SetFill(g::kFillSolid, 3);
+  g::DrawFilledEllipse(250, 140, 89, 65);
   for (int i = 0; i < 2000; ++i) {
     const int x = 200 + i % 50;
     const int y = 100 + i / 50;
-    g::PutPixel(x, y, g::GetPixel(x, y) + 4);
+    g::PlotPixel(x, y, g::PixelAt(x, y) + 4);
   }
-  g::SetColor(15);
-  for (int i = 0; i < 40; ++i) g::OutTextXY(492, 10 + (i % 25) * 12, "F6 : Change City");
-  g::SetVisualPage(page);
+  g::SetDrawColour(15);
+  for (int i = 0; i < 40; ++i) g::DrawText(492, 10 + (i % 25) * 12, "F6 : Change City");
+  g::ShowPage(page);
 }
 
 void BM_GraphicsFrame(benchmark::State& state) {

@@ -13,10 +13,10 @@ namespace {
 
 void EnterViewMode() {
   graphics::ResetGraphics();
-  int driver = graphics::kDetect, mode = 0;
-  graphics::DetectGraph(&driver, &mode);
-  graphics::InitGraph(&driver, &mode, "");
-  graphics::SetGraphMode(graphics::kMode350);
+  int driver = graphics::kAutoDetect, mode = 0;
+  graphics::DetectAdapter(&driver, &mode);
+  graphics::Open(&driver, &mode, "");
+  graphics::SetMode(graphics::kMode350);
   ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
   ephemeris::Initialize(eph);
   ephemeris::SelectBodies(eph, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1});

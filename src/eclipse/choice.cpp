@@ -11,11 +11,11 @@ namespace shdial {
 
 void EclipseListScreen::Draw() {
   HideCursor(ProgramCursor());
-  screen::TextBackground(kNormalBackground);
-  screen::TextColor(kNormalText);
-  screen::ClrScr();
+  screen::SetBackground(kNormalBackground);
+  screen::SetForeground(kNormalText);
+  screen::Clear();
   DrawFrame();
-  screen::TextColor(kNormalText);
+  screen::SetForeground(kNormalText);
   WriteCentred(4, "SHADOWDIAL");
   for (int n = 1; n <= list_.count; ++n) WriteEntry(n, kNormalText, kNormalBackground);
   highlighted_ = 0;
@@ -30,8 +30,8 @@ void EclipseListScreen::HighlightEntry(int n) {
 }
 
 void EclipseListScreen::WriteEntry(int n, int text_colour, int background) {
-  screen::TextColor(text_colour);
-  screen::TextBackground(background);
+  screen::SetForeground(text_colour);
+  screen::SetBackground(background);
   WriteAt(kEntryColumn, EntryRow(n), list_.entries.at(static_cast<std::size_t>(n - 1)).text);
 }
 
@@ -43,8 +43,8 @@ int ChooseEclipse(const EclipseList& list) {
   view.HighlightEntry(current);
   for (;;) {
     // The key's code alone counts: a plain "P" or "H" acts as the cursor key of that code.
-    uint8_t code = keyboard::ReadKey();
-    if (code == 0) code = keyboard::ReadKey();
+    uint8_t code = keyboard::TakeKeyCode();
+    if (code == 0) code = keyboard::TakeKeyCode();
     int next = current;
     if (code == ' ' || code == keyboard::kDown) {
       next = current == count ? 1 : current + 1;

@@ -30,7 +30,7 @@ bool Begin(IoCheck check) {
   if (check == IoCheck::kOn) {
     const uint16_t code = pending;
     pending = 0;
-    RunError(code);
+    EndWithRunTimeError(code);
   }
   return false;
 }
@@ -38,7 +38,7 @@ bool Begin(IoCheck check) {
 void Fail(uint16_t code, IoCheck check) {
   if (check == IoCheck::kOn) {
     pending = 0;
-    RunError(code);
+    EndWithRunTimeError(code);
   }
   pending = code;
 }
@@ -83,7 +83,7 @@ uint16_t CodeOfErrno(int err, const std::string& name) {
 
 // Opens for reading and writing; a file that may only be read is opened for reading, and writes
 // to it then fail with access denied.
-int OpenExisting(const std::string& name, bool read_only) {
+int OpenHostFile(const std::string& name, bool read_only) {
   if (read_only) return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
@@ -97,7 +97,7 @@ bool IsRegularFile(int fd) {
 
 // Opens an existing regular file; on failure returns -1 with the DOS code in *code.
 int OpenFile(const std::string& name, bool read_only, uint16_t* code) {
-  const int fd = OpenExisting(name, read_only);
+  const int fd = OpenHostFile(name, read_only);
   if (fd < 0) {
     *code = CodeOfErrno(errno, name);
     return -1;
@@ -153,7 +153,7 @@ std::size_t AllowedBytes(std::size_t n) {
 
 }  // namespace
 
-uint16_t IoResult() {
+uint16_t TakeIoResult() {
   const uint16_t code = pending;
   pending = 0;
   return code;
@@ -201,13 +201,13 @@ TextFile::TextFile() : state_(std::make_unique<State>()) {}
 
 TextFile::~TextFile() { state_->CloseHandle(); }
 
-void TextFile::Assign(std::string_view name) {
+void TextFile::SetName(std::string_view name) {
   state_->CloseHandle();
   state_->name = std::string(name);
   state_->assigned = true;
 }
 
-void TextFile::Reset(IoCheck check) {
+void TextFile::OpenForReading(IoCheck check) {
   if (!Begin(check)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
@@ -218,7 +218,7 @@ void TextFile::Reset(IoCheck check) {
   state_->mode = TextMode::kInput;
 }
 
-void TextFile::Rewrite(IoCheck check) {
+void TextFile::CreateForWriting(IoCheck check) {
   if (!Begin(check)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
@@ -229,7 +229,7 @@ void TextFile::Rewrite(IoCheck check) {
   state_->mode = TextMode::kOutput;
 }
 
-std::string TextFile::ReadLn(std::size_t max_length, IoCheck check) {
+std::string TextFile::ReadLine(std::size_t max_length, IoCheck check) {
   std::string line;
   if (!Begin(check)) return line;
   State& s = *state_;
@@ -258,7 +258,7 @@ std::string TextFile::ReadLn(std::size_t max_length, IoCheck check) {
   return line;
 }
 
-void TextFile::WriteLn(std::string_view line, IoCheck check) {
+void TextFile::WriteLine(std::string_view line, IoCheck check) {
   if (!Begin(check)) return;
   State& s = *state_;
   if (s.mode == TextMode::kClosed) return Fail(kNotOpen, check);
@@ -270,7 +270,7 @@ void TextFile::WriteLn(std::string_view line, IoCheck check) {
   if (put != static_cast<long>(data.size())) Fail(kWriteError, check);
 }
 
-bool TextFile::Eof(IoCheck check) {
+bool TextFile::AtEnd(IoCheck check) {
   if (!Begin(check)) return true;
   State& s = *state_;
   if (s.mode == TextMode::kClosed) {
@@ -321,13 +321,13 @@ UntypedFile::UntypedFile() : state_(std::make_unique<State>()) {}
 
 UntypedFile::~UntypedFile() { state_->CloseHandle(); }
 
-void UntypedFile::Assign(std::string_view name) {
+void UntypedFile::SetName(std::string_view name) {
   state_->CloseHandle();
   state_->name = std::string(name);
   state_->assigned = true;
 }
 
-void UntypedFile::Reset(uint16_t record_size, IoCheck check) {
+void UntypedFile::OpenExisting(uint16_t record_size, IoCheck check) {
   if (!Begin(check)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
@@ -340,7 +340,7 @@ void UntypedFile::Reset(uint16_t record_size, IoCheck check) {
   state_->directory_committed = false;
 }
 
-void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
+void UntypedFile::CreateEmpty(uint16_t record_size, IoCheck check) {
   if (!Begin(check)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
@@ -353,8 +353,8 @@ void UntypedFile::Rewrite(uint16_t record_size, IoCheck check) {
   state_->directory_committed = false;
 }
 
-void UntypedFile::BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
-                            IoCheck check) {
+void UntypedFile::ReadBlocks(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                             IoCheck check) {
   if (records_done != nullptr) *records_done = 0;
   if (!Begin(check)) return;
   State& s = *state_;
@@ -374,8 +374,8 @@ void UntypedFile::BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_
   }
 }
 
-void UntypedFile::BlockWrite(std::span<const uint8_t> buffer, uint32_t records,
-                             uint32_t* records_done, IoCheck check) {
+void UntypedFile::WriteBlocks(std::span<const uint8_t> buffer, uint32_t records,
+                              uint32_t* records_done, IoCheck check) {
   if (records_done != nullptr) *records_done = 0;
   if (!Begin(check)) return;
   State& s = *state_;
@@ -407,7 +407,7 @@ void UntypedFile::Seek(uint32_t record, IoCheck check) {
   s.position = static_cast<off_t>(record) * s.record_size;
 }
 
-uint32_t UntypedFile::FilePos(IoCheck check) {
+uint32_t UntypedFile::Position(IoCheck check) {
   if (!Begin(check)) return 0;
   State& s = *state_;
   if (s.fd < 0) {
@@ -417,7 +417,7 @@ uint32_t UntypedFile::FilePos(IoCheck check) {
   return static_cast<uint32_t>(s.position / s.record_size);
 }
 
-uint32_t UntypedFile::FileSize(IoCheck check) {
+uint32_t UntypedFile::Size(IoCheck check) {
   if (!Begin(check)) return 0;
   State& s = *state_;
   if (s.fd < 0) {
@@ -479,7 +479,7 @@ const std::string& UntypedFile::Name() const { return state_->name; }
 // ---------------------------------------------------------------------------------------------
 // By name
 
-void Erase(std::string_view name, IoCheck check) {
+void RemoveFile(std::string_view name, IoCheck check) {
   if (!Begin(check)) return;
   if (Injected(FileOp::kErase, check)) return;
   const std::string path(name);
@@ -488,7 +488,7 @@ void Erase(std::string_view name, IoCheck check) {
   if (::unlink(path.c_str()) != 0) Fail(CodeOfErrno(errno, path), check);
 }
 
-void Rename(std::string_view old_name, std::string_view new_name, IoCheck check) {
+void RenameFile(std::string_view old_name, std::string_view new_name, IoCheck check) {
   if (!Begin(check)) return;
   if (Injected(FileOp::kRename, check)) return;
   const std::string from(old_name), to(new_name);

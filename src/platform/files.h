@@ -1,9 +1,9 @@
-// The run time's file services over the host's files: text files, untyped files, directory
+// The file services over the host's files: text files, untyped files, directory
 // operations, and the pending I/O result.
 //
 // Every operation takes an IoCheck. With kOn a failure ends the program through the run time's
 // error exit ("Runtime error N", exit code N). With kOff a failure is left as the pending I/O
-// result until IoResult collects it; while a result is pending, further operations do nothing
+// result until TakeIoResult collects it; while a result is pending, further operations do nothing
 // (as on the PC), and code that did not collect it leaves it visible to the next caller. An
 // operation with kOn that finds a result pending ends the program with that result.
 //
@@ -35,7 +35,7 @@ inline constexpr uint16_t kNotOpenForOutput = 105;
 enum class IoCheck { kOn, kOff };
 
 // Collects the pending I/O result (0 when none) and clears it.
-uint16_t IoResult();
+uint16_t TakeIoResult();
 // The pending I/O result without collecting it.
 uint16_t PendingIoResult();
 // Makes a collected result pending again (what assigning the run time's result variable does),
@@ -51,13 +51,15 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  void Assign(std::string_view name);
-  void Reset(IoCheck check);    // open for reading
-  void Rewrite(IoCheck check);  // create or empty, open for writing
+  // The name the file is opened or created by.
+  void SetName(std::string_view name);
+  void OpenForReading(IoCheck check);
+  void CreateForWriting(IoCheck check);  // created or emptied
   // Reads one line; characters past max_length are dropped with the rest of the line.
-  std::string ReadLn(std::size_t max_length, IoCheck check);
-  void WriteLn(std::string_view line, IoCheck check);
-  bool Eof(IoCheck check);
+  std::string ReadLine(std::size_t max_length, IoCheck check);
+  void WriteLine(std::string_view line, IoCheck check);
+  // True once no line is left to read.
+  bool AtEnd(IoCheck check);
   void Close(IoCheck check);
   bool IsOpen() const;
 
@@ -74,21 +76,22 @@ class UntypedFile {
   UntypedFile(const UntypedFile&) = delete;
   UntypedFile& operator=(const UntypedFile&) = delete;
 
-  void Assign(std::string_view name);
+  // The name the file is opened or created by.
+  void SetName(std::string_view name);
   // Opens an existing file for reading and writing; a file that may only be read is opened for
   // reading, and writing to it then fails with 5.
-  void Reset(uint16_t record_size, IoCheck check);
-  void Rewrite(uint16_t record_size, IoCheck check);  // create or empty
+  void OpenExisting(uint16_t record_size, IoCheck check);
+  void CreateEmpty(uint16_t record_size, IoCheck check);  // created or emptied, then open
   // Reads up to buffer.size() / record_size records; *records_done is how many were read.
   // With records_done null, a short read is I/O error 100.
-  void BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
-                 IoCheck check);
-  // With records_done null, a short write is I/O error 101.
-  void BlockWrite(std::span<const uint8_t> buffer, uint32_t records, uint32_t* records_done,
+  void ReadBlocks(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
                   IoCheck check);
+  // With records_done null, a short write is I/O error 101.
+  void WriteBlocks(std::span<const uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                   IoCheck check);
   void Seek(uint32_t record, IoCheck check);
-  uint32_t FilePos(IoCheck check);
-  uint32_t FileSize(IoCheck check);  // in records
+  uint32_t Position(IoCheck check);  // in records
+  uint32_t Size(IoCheck check);      // in records
   void Truncate(IoCheck check);      // at the current position
   void Close(IoCheck check);
   // Commits written data to the disk (what closing and reopening the file does on the PC).
@@ -96,14 +99,29 @@ class UntypedFile {
   bool IsOpen() const;
   const std::string& Name() const;
 
+  // --- Old names, to be removed when the database library moves over. ---
+  void Assign(std::string_view name) { SetName(name); }
+  void Reset(uint16_t record_size, IoCheck check) { OpenExisting(record_size, check); }
+  void Rewrite(uint16_t record_size, IoCheck check) { CreateEmpty(record_size, check); }
+  void BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                 IoCheck check) {
+    ReadBlocks(buffer, records, records_done, check);
+  }
+  void BlockWrite(std::span<const uint8_t> buffer, uint32_t records, uint32_t* records_done,
+                  IoCheck check) {
+    WriteBlocks(buffer, records, records_done, check);
+  }
+  uint32_t FileSize(IoCheck check) { return Size(check); }
+  // --- End of the old names. ---
+
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
 // By name (the file must not be open).
-void Erase(std::string_view name, IoCheck check);
-void Rename(std::string_view old_name, std::string_view new_name, IoCheck check);
+void RemoveFile(std::string_view name, IoCheck check);
+void RenameFile(std::string_view old_name, std::string_view new_name, IoCheck check);
 // Does a file of that name exist in the directory (a directory search for a plain file)?
 bool FileExists(std::string_view name);
 // The full path of a name relative to the current directory, with "." and ".." resolved by name;
@@ -141,5 +159,13 @@ enum class FileOp {
 void FailNthWrite(int n);
 void FailOperation(FileOp op, uint16_t code);
 void ClearFaults();
+
+// --- Old names, to be removed when the database library moves over. ---
+inline uint16_t IoResult() { return TakeIoResult(); }
+inline void Erase(std::string_view name, IoCheck check) { RemoveFile(name, check); }
+inline void Rename(std::string_view old_name, std::string_view new_name, IoCheck check) {
+  RenameFile(old_name, new_name, check);
+}
+// --- End of the old names. ---
 
 }  // namespace shdial::files

@@ -27,11 +27,11 @@ class FilesTest : public ::testing::Test {
     dir_ = pattern;
     fs::current_path(dir_);
     ClearFaults();
-    IoResult();
+    TakeIoResult();
   }
   void TearDown() override {
     ClearFaults();
-    IoResult();
+    TakeIoResult();
     fs::current_path(old_dir_);
     fs::remove_all(dir_);
   }
@@ -49,25 +49,25 @@ class FilesTest : public ::testing::Test {
 
 TEST_F(FilesTest, TextLinesAreWrittenWithCrLfAndReadBackCut) {
   TextFile out;
-  out.Assign("T.TXT");
-  out.Rewrite(IoCheck::kOn);
-  out.WriteLn("PLACE=HOME", IoCheck::kOn);
-  out.WriteLn("", IoCheck::kOn);
-  out.WriteLn("0123456789ABC", IoCheck::kOn);
+  out.SetName("T.TXT");
+  out.CreateForWriting(IoCheck::kOn);
+  out.WriteLine("PLACE=HOME", IoCheck::kOn);
+  out.WriteLine("", IoCheck::kOn);
+  out.WriteLine("0123456789ABC", IoCheck::kOn);
   out.Close(IoCheck::kOn);
   EXPECT_EQ(Contents("T.TXT"), "PLACE=HOME\r\n\r\n0123456789ABC\r\n");
 
   TextFile in;
-  in.Assign("T.TXT");
-  in.Reset(IoCheck::kOn);
-  EXPECT_EQ(in.ReadLn(50, IoCheck::kOn), "PLACE=HOME");
-  EXPECT_EQ(in.ReadLn(50, IoCheck::kOn), "");
-  EXPECT_FALSE(in.Eof(IoCheck::kOn));
-  EXPECT_EQ(in.ReadLn(10, IoCheck::kOn), "0123456789");  // the rest of the line is dropped
-  EXPECT_TRUE(in.Eof(IoCheck::kOn));
-  EXPECT_EQ(in.ReadLn(50, IoCheck::kOn), "");  // reading at the end gives empty lines
+  in.SetName("T.TXT");
+  in.OpenForReading(IoCheck::kOn);
+  EXPECT_EQ(in.ReadLine(50, IoCheck::kOn), "PLACE=HOME");
+  EXPECT_EQ(in.ReadLine(50, IoCheck::kOn), "");
+  EXPECT_FALSE(in.AtEnd(IoCheck::kOn));
+  EXPECT_EQ(in.ReadLine(10, IoCheck::kOn), "0123456789");  // the rest of the line is dropped
+  EXPECT_TRUE(in.AtEnd(IoCheck::kOn));
+  EXPECT_EQ(in.ReadLine(50, IoCheck::kOn), "");  // reading at the end gives empty lines
   in.Close(IoCheck::kOn);
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(TakeIoResult(), 0);
 }
 
 TEST_F(FilesTest, TextLineEndsOfOtherWritersAndCtrlZ) {
@@ -87,12 +87,12 @@ TEST_F(FilesTest, TextLineEndsOfOtherWritersAndCtrlZ) {
   for (const Case& c : cases) {
     Put("IN.TXT", c.bytes);
     TextFile in;
-    in.Assign("IN.TXT");
-    in.Reset(IoCheck::kOn);
+    in.SetName("IN.TXT");
+    in.OpenForReading(IoCheck::kOn);
     std::vector<std::string> lines;
     do {
-      lines.push_back(in.ReadLn(50, IoCheck::kOn));
-    } while (!in.Eof(IoCheck::kOn));
+      lines.push_back(in.ReadLine(50, IoCheck::kOn));
+    } while (!in.AtEnd(IoCheck::kOn));
     in.Close(IoCheck::kOn);
     EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
   }
@@ -100,30 +100,30 @@ TEST_F(FilesTest, TextLineEndsOfOtherWritersAndCtrlZ) {
 
 TEST_F(FilesTest, PendingResultStopsFurtherOperationsUntilCollected) {
   TextFile missing;
-  missing.Assign("NONE.CFG");
-  missing.Reset(IoCheck::kOff);
+  missing.SetName("NONE.CFG");
+  missing.OpenForReading(IoCheck::kOff);
   EXPECT_EQ(PendingIoResult(), 2);
   EXPECT_FALSE(missing.IsOpen());
 
   TextFile other;
-  other.Assign("NEW.TXT");
-  other.Rewrite(IoCheck::kOff);  // does nothing while 2 is pending
+  other.SetName("NEW.TXT");
+  other.CreateForWriting(IoCheck::kOff);  // does nothing while 2 is pending
   EXPECT_FALSE(other.IsOpen());
   EXPECT_FALSE(FileExists("NEW.TXT"));
   EXPECT_EQ(PendingIoResult(), 2);  // the first result stays, not the later one
 
-  EXPECT_EQ(IoResult(), 2);
-  EXPECT_EQ(IoResult(), 0);
-  other.Rewrite(IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(TakeIoResult(), 2);
+  EXPECT_EQ(TakeIoResult(), 0);
+  other.CreateForWriting(IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_TRUE(FileExists("NEW.TXT"));
 }
 
 TEST_F(FilesTest, CheckingOnEndsTheProgramWithTheRunTimeError) {
   TextFile cfg;
-  cfg.Assign("SHDIAL.CFG");
+  cfg.SetName("SHDIAL.CFG");
   try {
-    cfg.Reset(IoCheck::kOn);
+    cfg.OpenForReading(IoCheck::kOn);
     FAIL() << "no error exit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 2);
@@ -132,12 +132,12 @@ TEST_F(FilesTest, CheckingOnEndsTheProgramWithTheRunTimeError) {
   EXPECT_EQ(PendingIoResult(), 0);
 
   // A result left pending by code with checking off ends the next checked operation.
-  cfg.Reset(IoCheck::kOff);
+  cfg.OpenForReading(IoCheck::kOff);
   Put("OTHER.TXT", "x");
   TextFile other;
-  other.Assign("OTHER.TXT");
+  other.SetName("OTHER.TXT");
   try {
-    other.Reset(IoCheck::kOn);
+    other.OpenForReading(IoCheck::kOn);
     FAIL() << "no error exit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 2);
@@ -157,16 +157,16 @@ TEST_F(FilesTest, OperatingSystemErrorsMapToDosCodes) {
   };
   for (const Case& c : cases) {
     UntypedFile f;
-    f.Assign(c.name);
-    f.Reset(1, IoCheck::kOff);
-    EXPECT_EQ(IoResult(), c.code) << c.name;
+    f.SetName(c.name);
+    f.OpenExisting(1, IoCheck::kOff);
+    EXPECT_EQ(TakeIoResult(), c.code) << c.name;
     EXPECT_FALSE(f.IsOpen());
   }
   if (fs::exists("/sys/kernel")) {  // sysfs refuses new files even to root
     TextFile f;
-    f.Assign("/sys/shdial_probe.txt");
-    f.Rewrite(IoCheck::kOff);
-    EXPECT_EQ(IoResult(), 5);
+    f.SetName("/sys/shdial_probe.txt");
+    f.CreateForWriting(IoCheck::kOff);
+    EXPECT_EQ(TakeIoResult(), 5);
   }
 }
 
@@ -181,9 +181,9 @@ TEST_F(FilesTest, TooManyOpenFilesIsFour) {
   uint16_t code = 0;
   for (int i = 0; i < 40 && code == 0; ++i) {
     open_files.push_back(std::make_unique<UntypedFile>());
-    open_files.back()->Assign("ONE");
-    open_files.back()->Reset(1, IoCheck::kOff);
-    code = IoResult();
+    open_files.back()->SetName("ONE");
+    open_files.back()->OpenExisting(1, IoCheck::kOff);
+    code = TakeIoResult();
   }
   ::setrlimit(RLIMIT_NOFILE, &old_limit);
   EXPECT_EQ(code, 4);
@@ -191,116 +191,116 @@ TEST_F(FilesTest, TooManyOpenFilesIsFour) {
 
 TEST_F(FilesTest, MisuseCodes) {
   TextFile never_assigned;
-  never_assigned.Reset(IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 102);
+  never_assigned.OpenForReading(IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 102);
 
   TextFile t;
-  t.Assign("T.TXT");
-  t.WriteLn("x", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 103);
-  t.Rewrite(IoCheck::kOff);
-  t.ReadLn(10, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 104);
-  t.Reset(IoCheck::kOff);  // reopening closes first
-  t.WriteLn("x", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 105);
+  t.SetName("T.TXT");
+  t.WriteLine("x", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 103);
+  t.CreateForWriting(IoCheck::kOff);
+  t.ReadLine(10, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 104);
+  t.OpenForReading(IoCheck::kOff);  // reopening closes first
+  t.WriteLine("x", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 105);
   t.Close(IoCheck::kOff);
   t.Close(IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 103);
+  EXPECT_EQ(TakeIoResult(), 103);
 
   UntypedFile u;
-  u.Assign("T.TXT");
+  u.SetName("T.TXT");
   uint8_t byte = 0;
-  u.BlockRead({&byte, 1}, 1, nullptr, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 103);
-  EXPECT_EQ(u.FileSize(IoCheck::kOff), 0u);
-  EXPECT_EQ(IoResult(), 103);
+  u.ReadBlocks({&byte, 1}, 1, nullptr, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 103);
+  EXPECT_EQ(u.Size(IoCheck::kOff), 0u);
+  EXPECT_EQ(TakeIoResult(), 103);
 }
 
 TEST_F(FilesTest, UntypedBlocksSeekSizeTruncate) {
   UntypedFile f;
-  f.Assign("DATA.BIN");
-  f.Rewrite(1, IoCheck::kOn);
+  f.SetName("DATA.BIN");
+  f.CreateEmpty(1, IoCheck::kOn);
   const std::vector<uint8_t> ten = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  f.BlockWrite(ten, 10, nullptr, IoCheck::kOn);
-  EXPECT_EQ(f.FilePos(IoCheck::kOn), 10u);
-  EXPECT_EQ(f.FileSize(IoCheck::kOn), 10u);
+  f.WriteBlocks(ten, 10, nullptr, IoCheck::kOn);
+  EXPECT_EQ(f.Position(IoCheck::kOn), 10u);
+  EXPECT_EQ(f.Size(IoCheck::kOn), 10u);
   f.Seek(4, IoCheck::kOn);
   std::vector<uint8_t> three(3);
-  f.BlockRead(three, 3, nullptr, IoCheck::kOn);
+  f.ReadBlocks(three, 3, nullptr, IoCheck::kOn);
   EXPECT_EQ(three, (std::vector<uint8_t>{4, 5, 6}));
   f.Truncate(IoCheck::kOn);
-  EXPECT_EQ(f.FileSize(IoCheck::kOn), 7u);
+  EXPECT_EQ(f.Size(IoCheck::kOn), 7u);
 
   // A short read: counted when asked for, error 100 when not.
   f.Seek(5, IoCheck::kOn);
   uint32_t done = 99;
-  f.BlockRead(three, 3, &done, IoCheck::kOn);
+  f.ReadBlocks(three, 3, &done, IoCheck::kOn);
   EXPECT_EQ(done, 2u);
-  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(TakeIoResult(), 0);
   f.Seek(5, IoCheck::kOn);
-  f.BlockRead(three, 3, nullptr, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 100);
+  f.ReadBlocks(three, 3, nullptr, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 100);
   f.Commit(IoCheck::kOn);
   f.Close(IoCheck::kOn);
   EXPECT_EQ(Contents("DATA.BIN"), std::string("\0\1\2\3\4\5\6", 7));
 
   // Sizes and positions count records of the chosen size.
-  f.Reset(4, IoCheck::kOn);
-  EXPECT_EQ(f.FileSize(IoCheck::kOn), 1u);
+  f.OpenExisting(4, IoCheck::kOn);
+  EXPECT_EQ(f.Size(IoCheck::kOn), 1u);
   f.Seek(1, IoCheck::kOn);
-  f.BlockWrite(ten, 2, nullptr, IoCheck::kOn);
-  EXPECT_EQ(f.FilePos(IoCheck::kOn), 3u);
+  f.WriteBlocks(ten, 2, nullptr, IoCheck::kOn);
+  EXPECT_EQ(f.Position(IoCheck::kOn), 3u);
   f.Close(IoCheck::kOn);
   EXPECT_EQ(fs::file_size("DATA.BIN"), 12u);
 }
 
 TEST_F(FilesTest, InjectedShortWriteAndFailingOperations) {
   UntypedFile f;
-  f.Assign("DATA.BIN");
-  f.Rewrite(1, IoCheck::kOn);
+  f.SetName("DATA.BIN");
+  f.CreateEmpty(1, IoCheck::kOn);
   const std::vector<uint8_t> ten(10, 7);
   FailNthWrite(2);
-  f.BlockWrite(ten, 10, nullptr, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 0);
-  f.BlockWrite(ten, 10, nullptr, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 101);
-  f.BlockWrite(ten, 10, nullptr, IoCheck::kOff);  // only the n-th write fails
-  EXPECT_EQ(IoResult(), 0);
-  EXPECT_EQ(f.FileSize(IoCheck::kOn), 25u);
+  f.WriteBlocks(ten, 10, nullptr, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
+  f.WriteBlocks(ten, 10, nullptr, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 101);
+  f.WriteBlocks(ten, 10, nullptr, IoCheck::kOff);  // only the n-th write fails
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(f.Size(IoCheck::kOn), 25u);
 
   FailOperation(FileOp::kClose, 5);
   f.Close(IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 5);
+  EXPECT_EQ(TakeIoResult(), 5);
   EXPECT_TRUE(f.IsOpen());
   ClearFaults();
   f.Close(IoCheck::kOn);
 
   FailOperation(FileOp::kOpen, 4);
-  f.Reset(1, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 4);
-  f.Reset(1, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 4);  // every open fails until cleared
+  f.OpenExisting(1, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 4);
+  f.OpenExisting(1, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 4);  // every open fails until cleared
   ClearFaults();
-  f.Reset(1, IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 0);
+  f.OpenExisting(1, IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
   f.Close(IoCheck::kOn);
 
   FailOperation(FileOp::kErase, 5);
-  Erase("DATA.BIN", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 5);
+  RemoveFile("DATA.BIN", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 5);
   EXPECT_TRUE(FileExists("DATA.BIN"));
 }
 
 TEST_F(FilesTest, WritingAFileThatMayOnlyBeReadIsAccessDenied) {
   if (fs::exists("/proc/version")) {
     UntypedFile f;
-    f.Assign("/proc/self/cmdline");
-    f.Reset(1, IoCheck::kOff);
-    ASSERT_EQ(IoResult(), 0);
+    f.SetName("/proc/self/cmdline");
+    f.OpenExisting(1, IoCheck::kOff);
+    ASSERT_EQ(TakeIoResult(), 0);
     const uint8_t byte = 0;
-    f.BlockWrite({&byte, 1}, 1, nullptr, IoCheck::kOff);
-    EXPECT_NE(IoResult(), 0);
+    f.WriteBlocks({&byte, 1}, 1, nullptr, IoCheck::kOff);
+    EXPECT_NE(TakeIoResult(), 0);
   }
 }
 
@@ -312,26 +312,26 @@ TEST_F(FilesTest, EraseRenameAndSearch) {
   EXPECT_FALSE(FileExists("DIR"));
   EXPECT_FALSE(FileExists("NONE"));
 
-  Rename("A.DBF", "B.DBF", IoCheck::kOff);  // never replaces a file
-  EXPECT_EQ(IoResult(), 5);
+  RenameFile("A.DBF", "B.DBF", IoCheck::kOff);  // never replaces a file
+  EXPECT_EQ(TakeIoResult(), 5);
   EXPECT_EQ(Contents("B.DBF"), "b");
-  Rename("NONE", "C.DBF", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 2);
-  Rename("A.DBF", "NODIR/C.DBF", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 3);
-  Rename("A.DBF", "C.DBF", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 0);
+  RenameFile("NONE", "C.DBF", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 2);
+  RenameFile("A.DBF", "NODIR/C.DBF", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 3);
+  RenameFile("A.DBF", "C.DBF", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(Contents("C.DBF"), "a");
 
-  Erase("C.DBF", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 0);
+  RemoveFile("C.DBF", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_FALSE(FileExists("C.DBF"));
-  Erase("C.DBF", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 2);
-  Erase("NODIR/C.DBF", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 3);
-  Erase("DIR", IoCheck::kOff);
-  EXPECT_EQ(IoResult(), 5);
+  RemoveFile("C.DBF", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 2);
+  RemoveFile("NODIR/C.DBF", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 3);
+  RemoveFile("DIR", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 5);
 }
 
 TEST_F(FilesTest, ExpandedPathsAreFullAndNeverCut) {

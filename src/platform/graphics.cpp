@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/display/display.h"
+#include "platform/backend.h"
 #include "platform/font.h"
 
 namespace shdial::graphics {
@@ -109,7 +109,7 @@ struct Adapter {
   Ink* drawable = nullptr;
   int visual = 0;
   int colour = 15;
-  int fill_pattern = kSolidFill;
+  int fill_pattern = kFillSolid;
   int fill_colour = 15;
 };
 
@@ -131,7 +131,7 @@ void StandardPalette() {
   }
 }
 
-// The driver in use: kVga or kEga once InitGraph has succeeded.
+// The driver in use: kVga or kEga once Open has succeeded.
 bool ModeAvailable(int driver, int mode) {
   if (driver == kVga) return mode == kMode350 || mode == kMode480;
   if (driver == kEga) return mode == kMode350;
@@ -166,7 +166,7 @@ void EnterMode(int mode) {
   a.active = 0;
   a.visual = 0;
   a.colour = 15;
-  a.fill_pattern = kSolidFill;
+  a.fill_pattern = kFillSolid;
   a.fill_colour = 15;
   UpdateDrawable();
   StandardPalette();
@@ -221,7 +221,7 @@ inline void Span(int64_t x1, int64_t x2, int64_t y, int colour) {
   bytes_written += RowRun(a.drawable + y * kWidth, x1, x2, static_cast<Ink>(colour & 15));
 }
 
-int FillColour() { return State().fill_pattern == kEmptyFill ? 0 : State().fill_colour; }
+int FillColour() { return State().fill_pattern == kFillBackground ? 0 : State().fill_colour; }
 
 int64_t FloorDiv(__int128 a, __int128 b) {
   constexpr __int128 kSmall = int64_t{1} << 62;
@@ -239,7 +239,7 @@ int64_t FloorDiv(__int128 a, __int128 b) {
 // The straight line from (x1, y1) to (x2, y2), both end points included. Pixel i along the
 // major axis lies at minor offset floor((2 i dminor + dmajor) / (2 dmajor)); only the steps
 // that fall on the page are visited, so no coordinate is too wild.
-void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
+void StrokeLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int colour) {
   const int64_t width = kWidth;
   const int64_t height = State().height;
   const int64_t dx = std::llabs(x2 - x1);
@@ -491,7 +491,7 @@ void FilledEllipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int colour) {
 
 }  // namespace
 
-void DetectGraph(int* driver, int* mode) {
+void DetectAdapter(int* driver, int* mode) {
   const int adapter = State().emulated;
   *driver = adapter;
   switch (adapter) {
@@ -499,10 +499,10 @@ void DetectGraph(int* driver, int* mode) {
       *mode = kMode480;
       break;
     case kEga:
-    case kEga64:
+    case kEga64K:
       *mode = kMode350;
       break;
-    case kEgaMono:
+    case kMonoEga:
       *mode = 3;
       break;
     case kCga:
@@ -514,14 +514,14 @@ void DetectGraph(int* driver, int* mode) {
   }
 }
 
-int RegisterEgaVgaDriver() {
+int RegisterLinkedDriver() {
   State().result = kOk;
   return kEga;
 }
 
-void InitGraph(int* driver, int* mode, std::string_view /*driver_path*/) {
+void Open(int* driver, int* mode, std::string_view /*driver_path*/) {
   Adapter& a = State();
-  if (*driver == kDetect) DetectGraph(driver, mode);
+  if (*driver == kAutoDetect) DetectAdapter(driver, mode);
   if (!DriverFits(*driver, a.emulated)) {
     a.result = kNotDetected;
     *driver = kNotDetected;
@@ -537,13 +537,13 @@ void InitGraph(int* driver, int* mode, std::string_view /*driver_path*/) {
   EnterMode(*mode);
 }
 
-int GraphResult() {
+int LastResult() {
   const int result = State().result;
   State().result = kOk;
   return result;
 }
 
-void SetGraphMode(int mode) {
+void SetMode(int mode) {
   Adapter& a = State();
   if (!a.initialised) {
     a.result = kGraphicsError;
@@ -556,17 +556,17 @@ void SetGraphMode(int mode) {
   EnterMode(mode);
 }
 
-void RestoreCrtMode() {
+void RestoreTextMode() {
   State().in_graphics = false;
   UpdateDrawable();
   display::PresentNow();
 }
 
 bool InGraphicsMode() { return State().in_graphics; }
-int MaxX() { return kWidth - 1; }
-int MaxY() { return State().height - 1; }
+int LastPixelX() { return kWidth - 1; }
+int LastPixelY() { return State().height - 1; }
 
-void SetRgbPalette(int index, int red, int green, int blue) {
+void SetPaletteColour(int index, int red, int green, int blue) {
   // In the 16-colour modes indices 6 and 8-15 are shown through colour registers 20 and 56-63,
   // not through the register of their own number that this call sets.
   if (index < 0 || index > 7 || index == 6) return;
@@ -575,21 +575,21 @@ void SetRgbPalette(int index, int red, int green, int blue) {
 
 void ResetPalette() { StandardPalette(); }
 
-void SetActivePage(int page) {
+void SetDrawingPage(int page) {
   if (page >= 0 && page < State().page_count) State().active = page;
   UpdateDrawable();
 }
 
-void SetVisualPage(int page) {
+void ShowPage(int page) {
   if (page < 0 || page >= State().page_count) return;
   State().visual = page;
   display::PresentNow();
 }
 
-int ActivePage() { return State().active; }
-int VisualPage() { return State().visual; }
+int DrawingPage() { return State().active; }
+int ShownPage() { return State().visual; }
 
-void ClearDevice() {
+void ClearPage() {
   Page& page = ActivePageData();
   if (!page.pixels.empty()) library_memset(page.pixels.data(), 0, page.pixels.size());
   bytes_written += page.pixels.size();
@@ -597,17 +597,17 @@ void ClearDevice() {
   page.texts.clear();
 }
 
-void SetColor(int colour) { State().colour = colour & 15; }
-int GetColor() { return State().colour; }
+void SetDrawColour(int colour) { State().colour = colour & 15; }
+int DrawColour() { return State().colour; }
 
-void SetFillStyle(int pattern, int colour) {
-  State().fill_pattern = pattern == kEmptyFill ? kEmptyFill : kSolidFill;
+void SetFill(int pattern, int colour) {
+  State().fill_pattern = pattern == kFillBackground ? kFillBackground : kFillSolid;
   State().fill_colour = colour & 15;
 }
 
-void Line(int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2, State().colour); }
+void DrawLine(int x1, int y1, int x2, int y2) { StrokeLine(x1, y1, x2, y2, State().colour); }
 
-void Circle(int x, int y, int radius) {
+void DrawCircle(int x, int y, int radius) {
   // The library keeps circles round on the screen: 640 x 350 pixels are 480/350 times as high
   // as wide on a 4:3 monitor.
   const int64_t r = std::clamp<int64_t>(radius, 0, kMaxRadius);
@@ -615,7 +615,7 @@ void Circle(int x, int y, int radius) {
   EllipseOutline(x, y, r, ry, 0, 360, State().colour);
 }
 
-void Ellipse(int x, int y, int start_angle, int end_angle, int x_radius, int y_radius) {
+void DrawEllipseArc(int x, int y, int start_angle, int end_angle, int x_radius, int y_radius) {
   start_angle %= 360;
   end_angle %= 360;
   if (start_angle < 0) start_angle += 360;
@@ -625,12 +625,12 @@ void Ellipse(int x, int y, int start_angle, int end_angle, int x_radius, int y_r
   EllipseOutline(x, y, x_radius, y_radius, start_angle, sweep, State().colour);
 }
 
-void FillEllipse(int x, int y, int x_radius, int y_radius) {
+void DrawFilledEllipse(int x, int y, int x_radius, int y_radius) {
   FilledEllipse(x, y, x_radius, y_radius, FillColour());
   EllipseOutline(x, y, x_radius, y_radius, 0, 360, State().colour);
 }
 
-void FillPoly(std::span<const Point> points) {
+void DrawFilledPolygon(std::span<const Point> points) {
   if (points.empty()) return;
   const int64_t height = State().height;
   const size_t n = points.size();
@@ -716,11 +716,11 @@ void FillPoly(std::span<const Point> points) {
   for (size_t i = 0; i < n; ++i) {
     const Point& p = points[i];
     const Point& q = points[(i + 1) % n];
-    DrawLine(p.x, p.y, q.x, q.y, State().colour);
+    StrokeLine(p.x, p.y, q.x, q.y, State().colour);
   }
 }
 
-void Bar(int x1, int y1, int x2, int y2) {
+void FillBox(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int fill = FillColour();
@@ -734,7 +734,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   });
 }
 
-void OutTextXY(int x, int y, std::string_view text) {
+void DrawText(int x, int y, std::string_view text) {
   if (!State().in_graphics) return;
   const int colour = State().colour;
   const int64_t height = State().height;

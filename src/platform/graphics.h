@@ -13,27 +13,27 @@
 namespace shdial::graphics {
 
 // Adapter codes as detection reports them.
-inline constexpr int kDetect = 0;
+inline constexpr int kAutoDetect = 0;
 inline constexpr int kCga = 1;
 inline constexpr int kMcga = 2;
 inline constexpr int kEga = 3;
-inline constexpr int kEga64 = 4;
-inline constexpr int kEgaMono = 5;
-inline constexpr int kHercMono = 7;
+inline constexpr int kEga64K = 4;
+inline constexpr int kMonoEga = 5;
+inline constexpr int kHercules = 7;
 inline constexpr int kVga = 9;
 // Modes of the EGA/VGA driver.
 inline constexpr int kMode350 = 1;  // 640 x 350, 16 colours, pages 0 and 1
 inline constexpr int kMode480 = 2;  // 640 x 480, 16 colours, page 0 (VGA only)
 // Fill styles.
-inline constexpr int kEmptyFill = 0;  // fills with colour 0
-inline constexpr int kSolidFill = 1;
+inline constexpr int kFillBackground = 0;  // fills with colour 0
+inline constexpr int kFillSolid = 1;
 
 struct Point {
   int x = 0;
   int y = 0;
 };
 
-// A text drawn with OutTextXY, kept with its page for snapshots and tests.
+// A text drawn with DrawText, kept with its page for snapshots and tests.
 struct DrawnText {
   int x = 0;
   int y = 0;
@@ -42,53 +42,53 @@ struct DrawnText {
 };
 
 // Adapter detection: the emulated adapter (VGA unless a test chose another) and its best mode.
-void DetectGraph(int* driver, int* mode);
+void DetectAdapter(int* driver, int* mode);
 // Registers the linked EGA/VGA driver; returns a non-negative number on success.
-int RegisterEgaVgaDriver();
+int RegisterLinkedDriver();
 // Initialises the graphics system and enters the given mode of the driver.
-void InitGraph(int* driver, int* mode, std::string_view driver_path);
+void Open(int* driver, int* mode, std::string_view driver_path);
 // 0 after success, negative after a failed call (as the library reports it).
-int GraphResult();
-void SetGraphMode(int mode);
-// Back to the text mode saved by InitGraph.
-void RestoreCrtMode();
+int LastResult();
+void SetMode(int mode);
+// Back to the text mode saved by Open.
+void RestoreTextMode();
 bool InGraphicsMode();
-int MaxX();  // 639
-int MaxY();  // 349 or 479
+int LastPixelX();  // 639
+int LastPixelY();  // 349 or 479
 
 // Sets the colour that palette index (0-15) shows, by red, green and blue level 0-63 (higher
 // levels are taken as 63). As on the EGA/VGA in 16-colour modes, indices 0-5 and 7 take the
 // levels; 6 and 8-15 are shown through other colour registers and keep their standard colours.
-void SetRgbPalette(int index, int red, int green, int blue);
+void SetPaletteColour(int index, int red, int green, int blue);
 // Back to the standard 16 colours.
 void ResetPalette();
 
-void SetActivePage(int page);
-void SetVisualPage(int page);
-int ActivePage();
-int VisualPage();
+void SetDrawingPage(int page);
+void ShowPage(int page);
+int DrawingPage();
+int ShownPage();
 
 // Clears the active page to colour 0 (and forgets its texts).
-void ClearDevice();
-void SetColor(int colour);
-int GetColor();
-void SetFillStyle(int pattern, int colour);
+void ClearPage();
+void SetDrawColour(int colour);
+int DrawColour();
+void SetFill(int pattern, int colour);
 
-inline void PutPixel(int x, int y, int colour);
+inline void PlotPixel(int x, int y, int colour);
 // Colour index at (x, y) of the active page; 0 outside the page.
-inline int GetPixel(int x, int y);
-void Line(int x1, int y1, int x2, int y2);
-void Circle(int x, int y, int radius);
+inline int PixelAt(int x, int y);
+void DrawLine(int x1, int y1, int x2, int y2);
+void DrawCircle(int x, int y, int radius);
 // Outline from start to end angle (degrees, counter-clockwise from 3 o'clock).
-void Ellipse(int x, int y, int start_angle, int end_angle, int x_radius, int y_radius);
+void DrawEllipseArc(int x, int y, int start_angle, int end_angle, int x_radius, int y_radius);
 // Filled with the fill style, outlined in the drawing colour.
-void FillEllipse(int x, int y, int x_radius, int y_radius);
+void DrawFilledEllipse(int x, int y, int x_radius, int y_radius);
 // Filled with the fill style, outlined in the drawing colour; the outline is closed.
-void FillPoly(std::span<const Point> points);
+void DrawFilledPolygon(std::span<const Point> points);
 // Filled with the fill style, no outline.
-void Bar(int x1, int y1, int x2, int y2);
+void FillBox(int x1, int y1, int x2, int y2);
 // Text in the 8 x 8 font in the drawing colour, top left corner at (x, y).
-void OutTextXY(int x, int y, std::string_view text);
+void DrawText(int x, int y, std::string_view text);
 
 // For the display backends and tests.
 struct Rgb {
@@ -113,7 +113,7 @@ void ResetGraphics();
 namespace detail {
 // A pixel's colour index as graphics memory holds it. Not a character type, so the compiler
 // knows that a pixel store leaves counters and pointers alone and keeps them in registers
-// across a loop of PutPixel (a store through uint8_t* might alias them).
+// across a loop of PlotPixel (a store through uint8_t* might alias them).
 enum class Ink : uint8_t {};
 struct DrawSurface {
   Ink* pixels = nullptr;  // the active page in graphics mode, else nullptr
@@ -123,14 +123,14 @@ extern DrawSurface draw_surface;
 extern uint64_t bytes_written;
 }  // namespace detail
 
-inline void PutPixel(int x, int y, int colour) {
+inline void PlotPixel(int x, int y, int colour) {
   const detail::DrawSurface& s = detail::draw_surface;
   if (x < 0 || y < 0 || x >= 640 || y >= s.height) return;
   s.pixels[y * 640 + x] = static_cast<detail::Ink>(colour & 15);
   ++detail::bytes_written;
 }
 
-inline int GetPixel(int x, int y) {
+inline int PixelAt(int x, int y) {
   const detail::DrawSurface& s = detail::draw_surface;
   if (x < 0 || y < 0 || x >= 640 || y >= s.height) return 0;
   return static_cast<int>(s.pixels[y * 640 + x]);

@@ -13,10 +13,10 @@ std::size_t booked = 0;
 
 }  // namespace
 
-std::size_t MaxAvail() { return booked >= budget ? 0 : budget - booked; }
+std::size_t LargestFreeBlock() { return booked >= budget ? 0 : budget - booked; }
 
 bool Reserve(std::size_t n) {
-  if (n > MaxAvail()) return false;
+  if (n > LargestFreeBlock()) return false;
   booked += n;
   return true;
 }

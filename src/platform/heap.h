@@ -8,13 +8,17 @@
 namespace shdial::heap {
 
 // The largest block that can be allocated now.
-std::size_t MaxAvail();
-// Books n bytes against the budget; false (and nothing booked) when n > MaxAvail().
+std::size_t LargestFreeBlock();
+// Books n bytes against the budget; false (and nothing booked) when n > LargestFreeBlock().
 bool Reserve(std::size_t n);
 void Release(std::size_t n);
-// Tests: from now on `bytes` more can be booked (MaxAvail() == bytes right after the call); what
-// is booked stays booked.
+// Tests: from now on `bytes` more can be booked (LargestFreeBlock() == bytes right after the call);
+// what is booked stays booked.
 void SetBudget(std::size_t bytes);
 void ResetBudget();
+
+// --- Old names, to be removed when the database library moves over. ---
+inline std::size_t MaxAvail() { return LargestFreeBlock(); }
+// --- End of the old names. ---
 
 }  // namespace shdial::heap

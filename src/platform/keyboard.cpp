@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "platform/display/display.h"
+#include "platform/backend.h"
 #include "platform/program.h"
 
 namespace shdial::keyboard {
@@ -15,7 +15,7 @@ std::deque<uint8_t>& Queue() {
 
 }  // namespace
 
-bool KeyPressed() {
+bool KeyWaiting() {
   if (display::Display* d = display::Installed()) d->PumpEvents();
   return !Queue().empty();
 }
@@ -29,7 +29,7 @@ void WaitForKey() {
   }
 }
 
-uint8_t ReadKey() {
+uint8_t TakeKeyCode() {
   WaitForKey();
   const uint8_t code = Queue().front();
   Queue().pop_front();

@@ -8,7 +8,15 @@
 namespace shdial::keyboard {
 
 // Scan codes that follow the 0 prefix.
-inline constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
+inline constexpr uint8_t kF1 = 59;
+inline constexpr uint8_t kF2 = 60;
+inline constexpr uint8_t kF3 = 61;
+inline constexpr uint8_t kF4 = 62;
+inline constexpr uint8_t kF5 = 63;
+inline constexpr uint8_t kF6 = 64;
+inline constexpr uint8_t kF7 = 65;
+inline constexpr uint8_t kF8 = 66;
+inline constexpr uint8_t kF9 = 67;
 inline constexpr uint8_t kF10 = 68;
 inline constexpr uint8_t kShiftF1 = 84;  // Shift+F1..F10: 84..93
 inline constexpr uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10: 94..103
@@ -34,9 +42,9 @@ inline constexpr uint8_t kEnter = 13;
 inline constexpr uint8_t kEscape = 27;
 
 // Is a key waiting? Never blocks (lets the display take in pending events).
-bool KeyPressed();
+bool KeyWaiting();
 // Waits for a key and returns its next code (a character, or 0 and then the scan code).
-uint8_t ReadKey();
+uint8_t TakeKeyCode();
 // Waits until a key is waiting, without reading it (the key stays in the queue).
 void WaitForKey();
 // Drops every key typed ahead (the BIOS buffer's head set to its tail).

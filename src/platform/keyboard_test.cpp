@@ -12,12 +12,12 @@ TEST(KeyboardTest, QueueGivesCharactersAndExtendedKeysInOrder) {
   PushChar('a');
   PushExtended(kF1);
   PushChar(kEnter);
-  EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 'a');
-  EXPECT_EQ(ReadKey(), 0);
-  EXPECT_EQ(ReadKey(), kF1);
-  EXPECT_EQ(ReadKey(), kEnter);
-  EXPECT_FALSE(KeyPressed());
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(TakeKeyCode(), 'a');
+  EXPECT_EQ(TakeKeyCode(), 0);
+  EXPECT_EQ(TakeKeyCode(), kF1);
+  EXPECT_EQ(TakeKeyCode(), kEnter);
+  EXPECT_FALSE(KeyWaiting());
   EXPECT_TRUE(QueueEmpty());
 }
 
@@ -25,20 +25,20 @@ TEST(KeyboardTest, FlushDropsEverythingTypedAhead) {
   PushChar('1');
   PushExtended(kUp);
   FlushKeyboard();
-  EXPECT_FALSE(KeyPressed());
+  EXPECT_FALSE(KeyWaiting());
 }
 
 TEST(KeyboardTest, WithoutADisplayAnEmptyQueueEndsTheRun) {
   FlushKeyboard();
   try {
-    ReadKey();
-    FAIL() << "ReadKey returned";
+    TakeKeyCode();
+    FAIL() << "TakeKeyCode returned";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 124);
   }
   PushChar('x');
   WaitForKey();  // returns at once and leaves the key
-  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_EQ(TakeKeyCode(), 'x');
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-# The emulated PC: text screen, keyboard, graphics adapter, and the display core that ties them
-# to a backend (display/). The glyph tables are rasterised at build time from the PC ROM font
-# reproductions of the font package (fonts-pc).
+# The emulated PC: text screen, keyboard, graphics adapter, and the interface through which they
+# reach the installed display backend (the backends are in display/). The glyph tables are
+# rasterised at build time from the PC ROM font reproductions of the font package (fonts-pc).
 find_package(Freetype REQUIRED)
 
 set(SHDIAL_TEXT_FONT /usr/share/fonts/pc/Px_IBM_VGA8.ttf CACHE FILEPATH "8 x 16 text-mode font")
@@ -25,8 +25,7 @@ shdial_library(platform_machine
     ${CMAKE_CURRENT_LIST_DIR}/screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/graphics.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/display/display.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/display/cp437.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
     ${SHDIAL_FONT_TABLES}
   DEPS platform_program)
 

@@ -2,10 +2,14 @@
 
 namespace shdial {
 
-void Halt(int code) { throw ProgramExit{code, {}}; }
+void EndProgram(int code) { throw ProgramExit{code, {}}; }
 
-void HaltWithMessage(int code, const std::string& message) { throw ProgramExit{code, message}; }
+void EndProgramWithMessage(int code, const std::string& message) {
+  throw ProgramExit{code, message};
+}
 
-void RunError(int code) { HaltWithMessage(code, "Runtime error " + std::to_string(code)); }
+void EndWithRunTimeError(int code) {
+  EndProgramWithMessage(code, "Runtime error " + std::to_string(code));
+}
 
 }  // namespace shdial

@@ -17,7 +17,7 @@ namespace {
 constexpr double kInt32Limit = 2147483648.0;
 
 int32_t CheckedInt32(double v) {
-  if (!(v > -kInt32Limit - 1.0 && v < kInt32Limit)) RunError(207);
+  if (!(v > -kInt32Limit - 1.0 && v < kInt32Limit)) EndWithRunTimeError(207);
   return static_cast<int32_t>(v);
 }
 
@@ -33,7 +33,7 @@ Real Sin(Real x) { return std::sin(x); }
 Real Cos(Real x) { return std::cos(x); }
 Real ArcTan(Real x) { return std::atan(x); }
 Real Sqrt(Real x) {
-  if (x < 0) RunError(207);
+  if (x < 0) EndWithRunTimeError(207);
   return std::sqrt(x);
 }
 Real Pi() { return 3.14159265358979323846; }
@@ -80,7 +80,7 @@ Real TextToReal(std::string_view text, int* error_pos) {
   if (*error_pos != 0) return 0;
   const std::string literal = n.digits + "e" + std::to_string(n.exponent10);
   const double v = std::strtod(literal.c_str(), nullptr);
-  if (!std::isfinite(v)) RunError(205);
+  if (!std::isfinite(v)) EndWithRunTimeError(205);
   return n.negative ? -v : v;
 }
 

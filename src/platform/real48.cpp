@@ -14,8 +14,8 @@ namespace shdial {
 
 namespace real48_internal {
 
-void FailOverflow() { RunError(205); }
-void FailDivisionByZero() { RunError(200); }
+void FailOverflow() { EndWithRunTimeError(205); }
+void FailDivisionByZero() { EndWithRunTimeError(200); }
 
 }  // namespace real48_internal
 
@@ -216,7 +216,7 @@ namespace {
 int32_t ToInt32(Real48 x, bool round_half) {
   if (x.Exponent() == 0) return 0;
   const int e = x.Exponent() - kBias;
-  if (e >= 40) RunError(207);
+  if (e >= 40) EndWithRunTimeError(207);
   const uint64_t sig = x.Significand();
   uint64_t magnitude = 0;
   if (e >= 39) {
@@ -226,7 +226,7 @@ int32_t ToInt32(Real48 x, bool round_half) {
     magnitude = (sig + (round_half ? uint64_t{1} << (shift - 1) : 0)) >> shift;
   }
   const uint64_t limit = x.IsNegative() ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-  if (magnitude > limit) RunError(207);
+  if (magnitude > limit) EndWithRunTimeError(207);
   return x.IsNegative() ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
                         : static_cast<int32_t>(magnitude);
 }
@@ -345,7 +345,7 @@ constexpr std::array<uint64_t, 64> kInverseSqrtStart = [] {
 }  // namespace
 
 Real48 Sqrt(Real48 x) {
-  if (x.IsNegative()) RunError(207);
+  if (x.IsNegative()) EndWithRunTimeError(207);
   if (!x) return x;
   const int e = x.Exponent() - kBias;
   const int odd = e & 1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/display/display.h"
+#include "platform/backend.h"
 #include "platform/graphics.h"
 
 namespace shdial::screen {
@@ -51,39 +51,39 @@ void NewLine() {
 
 }  // namespace
 
-void TextColor(int colour) {
+void SetForeground(int colour) {
   State().foreground = static_cast<uint8_t>(colour & 15);
-  State().blink = (colour & kBlink) != 0;
+  State().blink = (colour & kBlinkBit) != 0;
 }
 
-void TextBackground(int colour) { State().background = static_cast<uint8_t>(colour & 15); }
+void SetBackground(int colour) { State().background = static_cast<uint8_t>(colour & 15); }
 
-uint8_t TextAttr() {
+uint8_t CurrentAttribute() {
   const TextScreen& s = State();
   return static_cast<uint8_t>((s.blink ? 0x80 : 0) | ((s.background & 7) << 4) | s.foreground);
 }
 
-void ClrScr() {
+void Clear() {
   State().cells.fill(CurrentBlank());
   State().column = 1;
   State().row = 1;
 }
 
-void GotoXY(int column, int row) {
+void MoveCursor(int column, int row) {
   // As the text-screen kit does: a position off the screen leaves the cursor where it is.
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
   State().column = column;
   State().row = row;
 }
 
-int WhereX() { return State().column; }
-int WhereY() { return State().row; }
+int CursorColumn() { return State().column; }
+int CursorRow() { return State().row; }
 
-void Write(std::string_view text) {
+void Print(std::string_view text) {
   TextScreen& s = State();
   for (char c : text) {
     const auto code = static_cast<uint8_t>(c);
-    // The kit's Write treats these four control codes as the teletype does; every other code
+    // Print treats these four control codes as the teletype does; every other code
     // is shown as its glyph.
     switch (code) {
       case 7:  // bell
@@ -113,12 +113,12 @@ void Write(std::string_view text) {
   }
 }
 
-void WriteLn(std::string_view text) {
-  Write(text);
+void PrintLine(std::string_view text) {
+  Print(text);
   NewLine();
 }
 
-void FastWrite(std::string_view text, int row, int column, uint8_t attribute) {
+void PlaceText(std::string_view text, int row, int column, uint8_t attribute) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
   const Cell colours{' ', static_cast<uint8_t>(attribute & 15),
                      static_cast<uint8_t>((attribute >> 4) & 7), (attribute & 0x80) != 0};
@@ -138,7 +138,7 @@ void SetCursorShape(uint8_t start_line, uint8_t end_line) {
 }
 
 void RestoreStartupTextMode() {
-  if (graphics::InGraphicsMode()) graphics::RestoreCrtMode();
+  if (graphics::InGraphicsMode()) graphics::RestoreTextMode();
   display::PresentNow();
 }
 
@@ -156,7 +156,7 @@ void ResetScreen() {
   s.background = 0;
   s.blink = false;
   s.cursor_shape = kStartupCursorShape;
-  ClrScr();
+  Clear();
 }
 
 }  // namespace shdial::screen

@@ -1,6 +1,6 @@
 // The 80 x 25 colour text screen of the PC: cells of a CP437 character with a foreground
 // colour (0-15), a background colour (0-15) and a blink bit, a cursor, and the current text
-// colours used by Write. Rows and columns are 1-based as on the PC (column 1..80, row 1..25).
+// colours used by Print. Rows and columns are 1-based as on the PC (column 1..80, row 1..25).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace shdial::screen {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
-inline constexpr int kBlink = 128;  // added to a text colour
+inline constexpr int kBlinkBit = 128;  // added to a text colour
 
 struct Cell {
   uint8_t ch = ' ';
@@ -20,27 +20,27 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// Current colours for Write and ClrScr. TextColor takes 0-15, plus kBlink to blink;
-// TextBackground takes 0-15 (8-15 are shown as the bright colours).
-void TextColor(int colour);
-void TextBackground(int colour);
+// Current colours for Print and Clear. SetForeground takes 0-15, plus kBlinkBit to blink;
+// SetBackground takes 0-15 (8-15 are shown as the bright colours).
+void SetForeground(int colour);
+void SetBackground(int colour);
 // The current colours as one attribute byte: background * 16 + foreground, bit 7 blink (the
 // background's bit 3 is lost in this form).
-uint8_t TextAttr();
+uint8_t CurrentAttribute();
 
 // Fills the screen with spaces in the current colours; cursor to (1, 1).
-void ClrScr();
-void GotoXY(int column, int row);
-int WhereX();
-int WhereY();
+void Clear();
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
 // Writes CP437 text at the cursor in the current colours and moves the cursor on; wraps at
 // column 80 and scrolls at the bottom row.
-void Write(std::string_view text);
-void WriteLn(std::string_view text = {});
+void Print(std::string_view text);
+void PrintLine(std::string_view text = {});
 
 // Writes text from (column, row) on in the colours of an attribute byte (background * 16 +
 // foreground, bit 7 blink) without moving the cursor; what passes column 80 of row 25 is dropped.
-void FastWrite(std::string_view text, int row, int column, uint8_t attribute);
+void PlaceText(std::string_view text, int row, int column, uint8_t attribute);
 
 // Video BIOS cursor shape: start scan line in the high byte, end scan line in the low byte.
 // A start line with bit 5 set (32) hides the cursor.

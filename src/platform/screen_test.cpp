@@ -31,54 +31,54 @@ TEST_F(ScreenTest, ColoursMakeTheAttributeByteAndTheCells) {
       {13 + 128, 13, 0xDD, {'x', 13, 13, true}},
   };
   for (const Case& c : cases) {
-    TextColor(c.colour);
-    TextBackground(c.background);
-    EXPECT_EQ(TextAttr(), c.attr) << c.colour << "/" << c.background;
-    GotoXY(1, 1);
-    Write("x");
+    SetForeground(c.colour);
+    SetBackground(c.background);
+    EXPECT_EQ(CurrentAttribute(), c.attr) << c.colour << "/" << c.background;
+    MoveCursor(1, 1);
+    Print("x");
     EXPECT_EQ(CellAt(1, 1), c.cell) << c.colour << "/" << c.background;
   }
 }
 
 TEST_F(ScreenTest, WriteMovesTheCursorWrapsAndScrolls) {
-  GotoXY(78, 3);
-  Write("abcd");
+  MoveCursor(78, 3);
+  Print("abcd");
   EXPECT_EQ(RowText(3, 78, 3), "abc");
   EXPECT_EQ(CellAt(1, 4).ch, 'd');
-  EXPECT_EQ(WhereX(), 2);
-  EXPECT_EQ(WhereY(), 4);
+  EXPECT_EQ(CursorColumn(), 2);
+  EXPECT_EQ(CursorRow(), 4);
 
-  TextBackground(1);
-  GotoXY(1, 25);
-  WriteLn("last");
+  SetBackground(1);
+  MoveCursor(1, 25);
+  PrintLine("last");
   EXPECT_EQ(RowText(24, 1, 4), "last");    // scrolled up one row
   EXPECT_EQ(CellAt(1, 3).ch, 'd');         // row 4 moved to row 3
   EXPECT_EQ(CellAt(1, 25).background, 1);  // the new row in the current colours
-  EXPECT_EQ(WhereY(), 25);
-  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(CursorColumn(), 1);
 }
 
 TEST_F(ScreenTest, FastWriteTakesTheAttributeAndLeavesTheCursor) {
-  TextColor(2);
-  GotoXY(10, 5);
-  FastWrite("\xC9\xCD\xBB", 12, 40, 0x9F);  // blink, blue background, white
-  EXPECT_EQ(WhereX(), 10);
-  EXPECT_EQ(WhereY(), 5);
+  SetForeground(2);
+  MoveCursor(10, 5);
+  PlaceText("\xC9\xCD\xBB", 12, 40, 0x9F);  // blink, blue background, white
+  EXPECT_EQ(CursorColumn(), 10);
+  EXPECT_EQ(CursorRow(), 5);
   EXPECT_EQ(CellAt(40, 12), (Cell{0xC9, 15, 1, true}));
   EXPECT_EQ(CellAt(42, 12), (Cell{0xBB, 15, 1, true}));
   EXPECT_EQ(CellAt(43, 12), Cell{});
   // Past the end of the screen the text is dropped.
-  FastWrite("xyz", 25, 79, 0x07);
+  PlaceText("xyz", 25, 79, 0x07);
   EXPECT_EQ(RowText(25, 79, 2), "xy");
   EXPECT_EQ(CellAt(1, 1).ch, ' ');
 }
 
 TEST_F(ScreenTest, ControlCodesAndAllOtherCodesInWrite) {
-  GotoXY(5, 2);
-  Write("ab\rc\x01\xFF");
+  MoveCursor(5, 2);
+  Print("ab\rc\x01\xFF");
   EXPECT_EQ(RowText(2, 1, 3), std::string("c\x01\xFF"));
   EXPECT_EQ(RowText(2, 4, 3), " ab");  // the carriage return went back to column 1
-  FastWrite(std::string("\x00\r\n", 3), 3, 1, 7);
+  PlaceText(std::string("\x00\r\n", 3), 3, 1, 7);
   EXPECT_EQ(RowText(3, 1, 3), std::string("\x00\r\n", 3));  // glyphs, not controls
 }
 
@@ -94,17 +94,17 @@ TEST_F(ScreenTest, CursorShapeAsTheBiosGivesIt) {
 }
 
 TEST_F(ScreenTest, ClrScrAndGotoXY) {
-  TextColor(11);
-  TextBackground(3);
-  Write("junk");
-  ClrScr();
+  SetForeground(11);
+  SetBackground(3);
+  Print("junk");
+  Clear();
   EXPECT_EQ(CellAt(80, 25), (Cell{' ', 11, 3, false}));
-  EXPECT_EQ(WhereX(), 1);
-  GotoXY(80, 25);
-  GotoXY(81, 1);  // off the screen: ignored
-  GotoXY(0, 3);
-  EXPECT_EQ(WhereX(), 80);
-  EXPECT_EQ(WhereY(), 25);
+  EXPECT_EQ(CursorColumn(), 1);
+  MoveCursor(80, 25);
+  MoveCursor(81, 1);  // off the screen: ignored
+  MoveCursor(0, 3);
+  EXPECT_EQ(CursorColumn(), 80);
+  EXPECT_EQ(CursorRow(), 25);
 }
 
 }  // namespace

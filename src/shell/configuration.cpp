@@ -90,12 +90,12 @@ void ParseConfigLine(std::string_view line, ObserverSite& site) {
 
 void ReadConfiguration(std::string_view file_name, ObserverSite& site) {
   files::TextFile file;
-  file.Assign(file_name);
-  file.Reset(files::IoCheck::kOn);
+  file.SetName(file_name);
+  file.OpenForReading(files::IoCheck::kOn);
   do {
-    const std::string line = file.ReadLn(kConfigLineLength, files::IoCheck::kOn);
+    const std::string line = file.ReadLine(kConfigLineLength, files::IoCheck::kOn);
     ParseConfigLine(line, site);
-  } while (!file.Eof(files::IoCheck::kOn));
+  } while (!file.AtEnd(files::IoCheck::kOn));
   file.Close(files::IoCheck::kOn);
 }
 

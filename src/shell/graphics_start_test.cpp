@@ -15,8 +15,8 @@ TEST(StartGraphicsTest, OnlyVgaAndEgaAreAccepted) {
   const struct {
     int adapter;
     bool accepted;
-  } cases[] = {{g::kVga, true},  {g::kEga, true},   {g::kEga64, false},   {g::kEgaMono, false},
-               {g::kCga, false}, {g::kMcga, false}, {g::kHercMono, false}};
+  } cases[] = {{g::kVga, true},  {g::kEga, true},   {g::kEga64K, false},  {g::kMonoEga, false},
+               {g::kCga, false}, {g::kMcga, false}, {g::kHercules, false}};
   for (const auto& c : cases) {
     g::ResetGraphics();
     g::SetEmulatedAdapter(c.adapter);
@@ -32,11 +32,11 @@ TEST(StartGraphicsTest, ViewModeIs640By350WithTwoPages) {
     ASSERT_TRUE(StartGraphics());
     EnterGraphicsMode();
     EXPECT_TRUE(g::InGraphicsMode());
-    EXPECT_EQ(g::GraphResult(), 0);
+    EXPECT_EQ(g::LastResult(), 0);
     EXPECT_EQ(g::PageWidth(), 640);
     EXPECT_EQ(g::PageHeight(), 350);
-    g::SetActivePage(1);
-    EXPECT_EQ(g::ActivePage(), 1);
+    g::SetDrawingPage(1);
+    EXPECT_EQ(g::DrawingPage(), 1);
     LeaveGraphicsMode();
     EXPECT_FALSE(g::InGraphicsMode());
   }
@@ -58,25 +58,6 @@ TEST(StartGraphicsTest, ViewPaletteSetsTheRegistersTheModeShows) {
   EXPECT_EQ(g::ShownColour(7), (g::Rgb{81, 40, 0}));
   EXPECT_EQ(g::ShownColour(0), standard[0]);
   for (int i : {6, 8, 9, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(g::ShownColour(i), standard[i]) << i;
-}
-
-TEST(ResetViewStateTest, GivesTheStartSettingsAndSelectsTheMoonAlone) {
-  ViewState state;
-  state.big_picture = true;
-  state.step_minutes = 60_r;
-  state.offset_minutes = -140;
-  state.page = 1;
-  state.info = true;
-  ephemeris::EphemerisState& e = ephemeris::Ephemeris();
-  for (int body = 1; body <= ephemeris::kMoon; ++body) e.Selected[body] = true;
-  ResetViewState(state);
-  EXPECT_FALSE(state.big_picture);
-  EXPECT_EQ(state.step_minutes, 20_r);
-  EXPECT_EQ(state.offset_minutes, 0);
-  EXPECT_EQ(state.page, 0);
-  EXPECT_TRUE(state.info);  // the view resets it when it starts
-  for (int body = 1; body < ephemeris::kMoon; ++body) EXPECT_FALSE(e.Selected[body]) << body;
-  EXPECT_TRUE(e.Selected[ephemeris::kMoon]);
 }
 
 }  // namespace

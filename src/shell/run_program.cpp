@@ -41,15 +41,15 @@ ProgramGlobals& Globals() {
 }
 
 void RestoreTextColours() {
-  screen::TextColor(7);
-  screen::TextBackground(0);
+  screen::SetForeground(7);
+  screen::SetBackground(0);
 }
 
 int16_t ReadYearInRange() {
   ProgramGlobals& g = Globals();
   HideCursor(ProgramCursor());
-  screen::TextBackground(kYearScreenBackground);
-  screen::ClrScr();
+  screen::SetBackground(kYearScreenBackground);
+  screen::Clear();
   DrawFrame();
   int16_t year = 0;
   do {
@@ -74,7 +74,7 @@ void MainCycle() {
       // Only EGA and VGA can show the views; the run ends without a word about the adapter.
       RestoreCursor(ProgramCursor());
       RestoreTextColours();
-      screen::ClrScr();
+      screen::Clear();
       return;
     }
     EnterGraphicsMode();
@@ -94,13 +94,13 @@ void RunProgram() {
   SaveCursor(ProgramCursor());
   HideCursor(ProgramCursor());
   ReadConfiguration(kConfigFileName, Globals().site);
-  screen::ClrScr();
+  screen::Clear();
   ShowTitleScreen();
   ephemeris::Initialize(ephemeris::Ephemeris());
   // The key only ends the title; the flush before the year entry drops it.
   keyboard::WaitForKey();
   MainCycle();
-  screen::ClrScr();
+  screen::Clear();
   ShowFarewellScreen();
   RestoreCursor(ProgramCursor());
 }

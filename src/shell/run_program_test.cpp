@@ -218,7 +218,7 @@ TEST_F(RunProgramTest, FarewellScreenAndExitCodeZero) {
 }
 
 TEST_F(RunProgramTest, AdaptersOtherThanEgaAndVgaEndAfterTheChoiceWithTheFarewell) {
-  for (int adapter : {graphics::kCga, graphics::kHercMono, graphics::kEga64, graphics::kEgaMono}) {
+  for (int adapter : {graphics::kCga, graphics::kHercules, graphics::kEga64K, graphics::kMonoEga}) {
     const ScriptResult r = RunScript("x96{Enter}{Down}{Enter}", [adapter] {
       graphics::SetEmulatedAdapter(adapter);
       RunProgram();

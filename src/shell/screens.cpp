@@ -58,11 +58,11 @@ char BoxCharacter(char stand_in) {
 }
 
 void ShowBanner(int column, int first_row) {
-  screen::TextColor(kBannerColour);
-  screen::TextBackground(0);
+  screen::SetForeground(kBannerColour);
+  screen::SetBackground(0);
   const auto& banner = Banner();
   for (int i = 1; i <= kBannerLines; ++i) {
-    if (i == kBannerLines) screen::TextColor(kVersionColour);
+    if (i == kBannerLines) screen::SetForeground(kVersionColour);
     WriteAt(column, first_row + i - 1, banner[i - 1]);
   }
 }
@@ -88,9 +88,9 @@ void ShowTitleScreen() {
 
 void ShowFarewellScreen() {
   ShowBanner(10, 3);
-  screen::TextColor(kFarewellColour);
+  screen::SetForeground(kFarewellColour);
   WriteAt(45, 2, "       Good bye");
-  screen::GotoXY(1, 16);
+  screen::MoveCursor(1, 16);
 }
 
 }  // namespace shdial

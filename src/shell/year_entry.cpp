@@ -17,7 +17,7 @@ constexpr int kFieldLength = 4;
 constexpr int kFirstRow = 8;      // glyph row 1
 constexpr int kCursorRow = 14;    // the bottom glyph row
 constexpr int kDigitColour = 14;  // yellow
-constexpr int kCursorColour = kDigitColour + screen::kBlink;
+constexpr int kCursorColour = kDigitColour + screen::kBlinkBit;
 constexpr int kBackgroundColour = 1;  // the screen's blue
 constexpr char kFullBlock = '\xDB';
 
@@ -74,10 +74,10 @@ void ShowBigDigits(std::string_view text) {
 void ShowDigitCursor(int cell, int erase_cell) {
   const std::string bar(kGlyphWidth, kFullBlock);
   WriteAtInColour(kCursorColour, CellColumn(cell), kCursorRow, bar);
-  screen::TextColor(kDigitColour);
+  screen::SetForeground(kDigitColour);
   if (erase_cell != 0) {
     WriteAtInColour(kBackgroundColour, CellColumn(erase_cell), kCursorRow, bar);
-    screen::TextColor(kDigitColour);
+    screen::SetForeground(kDigitColour);
   }
 }
 
@@ -94,7 +94,7 @@ int16_t EnterYear(bool& first_entry) {
   first_entry = false;
 
   for (;;) {
-    const uint8_t key = keyboard::ReadKey();
+    const uint8_t key = keyboard::TakeKeyCode();
     const int count = static_cast<int>(field.size());
     if (key >= '0' && key <= '9' && count < kFieldLength) {
       field += static_cast<char>(key);

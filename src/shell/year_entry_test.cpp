@@ -55,8 +55,8 @@ class YearEntryTest : public testing::Test {
   void SetUp() override {
     screen::ResetScreen();
     keyboard::FlushKeyboard();
-    screen::TextBackground(1);
-    screen::ClrScr();
+    screen::SetBackground(1);
+    screen::Clear();
   }
   void TearDown() override { keyboard::FlushKeyboard(); }
 
@@ -74,7 +74,7 @@ class YearEntryTest : public testing::Test {
 };
 
 TEST_F(YearEntryTest, DigitsAreDrawnAsTheGlyphTableGives) {
-  screen::TextColor(14);
+  screen::SetForeground(14);
   ShowBigDigits("0123");
   EXPECT_EQ(Glyph(1), "#########/##.....##/##.....##/##.....##/##.....##/##.....##/#########/");
   EXPECT_EQ(Glyph(2), "..=###.../....##.../....##.../....##.../....##.../....##.../..######./");
@@ -104,11 +104,11 @@ TEST_F(YearEntryTest, FirstEntryShowsNineteenWithTheBarUnderTheThirdCell) {
   EXPECT_EQ(Glyph(2, 1), "#########/");
   EXPECT_TRUE(BarUnder(3));
   EXPECT_FALSE(BarUnder(1));
-  EXPECT_EQ(screen::TextAttr() & 0x7F, 0x1E);  // yellow on blue once the bar is drawn
+  EXPECT_EQ(screen::CurrentAttribute() & 0x7F, 0x1E);  // yellow on blue once the bar is drawn
 }
 
 TEST_F(YearEntryTest, LaterEntryStartsBlankWithTheBarUnderTheFirstCell) {
-  screen::TextColor(14);
+  screen::SetForeground(14);
   ShowBigDigits("1799");
   bool first_entry = false;
   EXPECT_EQ(Enter(first_entry), -1);

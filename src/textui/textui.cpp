@@ -1,5 +1,6 @@
 #include "textui/textui.h"
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -28,9 +29,7 @@ CursorRecord& ProgramCursor() {
 }
 
 void UpperCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = AsciiUpper(c);
 }
 
 void GetCursorShape(CursorRecord& record) { record.shape = screen::GetCursorShape(); }
@@ -56,49 +55,49 @@ void WriteCentred(int row, std::string_view text) {
   // A full 80-character line would start left of column 1; it starts at the margin instead.
   int column = 40 - static_cast<int>(text.size() / 2);
   if (column < 1) column = 1;
-  screen::GotoXY(column, row);
-  screen::Write(text);
+  screen::MoveCursor(column, row);
+  screen::Print(text);
 }
 
 void WriteAt(int column, int row, std::string_view text) {
-  screen::GotoXY(column, row);
-  screen::Write(CutToLine(text));
+  screen::MoveCursor(column, row);
+  screen::Print(CutToLine(text));
 }
 
 void WriteAtInColour(int colour, int column, int row, std::string_view text) {
-  screen::TextColor(colour);
+  screen::SetForeground(colour);
   WriteAt(column, row, text);
 }
 
 void EraseFile(std::string_view name) {
   files::UntypedFile file;
-  file.Assign(name);
-  file.Reset(128, files::IoCheck::kOff);
+  file.SetName(name);
+  file.OpenExisting(128, files::IoCheck::kOff);
   file.Close(files::IoCheck::kOff);
-  files::Erase(name, files::IoCheck::kOff);
-  files::IoResult();  // a failed erase is nobody's business
+  files::RemoveFile(name, files::IoCheck::kOff);
+  files::TakeIoResult();  // a failed erase is nobody's business
 }
 
 bool DiskIsWritable() {
   constexpr std::string_view kProbeName = "TEST.TST";
   {
     files::TextFile probe;
-    probe.Assign(kProbeName);
-    probe.Rewrite(files::IoCheck::kOff);
+    probe.SetName(kProbeName);
+    probe.CreateForWriting(files::IoCheck::kOff);
     probe.Close(files::IoCheck::kOff);
   }
-  if (files::IoResult() != 0) return false;
+  if (files::TakeIoResult() != 0) return false;
   EraseFile(kProbeName);
   return true;
 }
 
 void DrawFrame() {
-  screen::TextBackground(kFrameColour);
+  screen::SetBackground(kFrameColour);
   for (int column = 1; column <= 79; ++column) WriteAt(column, 1, " ");
   for (int row = 1; row <= 21; ++row) WriteAt(1, row, "  ");
   for (int column = 1; column <= 80; ++column) WriteAt(column, 22, " ");
   for (int row = 1; row <= 21; ++row) WriteAt(79, row, "  ");
-  screen::TextBackground(kCreditBackground);
+  screen::SetBackground(kCreditBackground);
   WriteAtInColour(kCreditColour, kCreditColumn, kCreditRow, kCreditLine);
 }
 

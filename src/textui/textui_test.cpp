@@ -76,19 +76,19 @@ TEST_F(TextUiTest, WritesAreCutToOneScreenLine) {
 }
 
 TEST_F(TextUiTest, WriteAtInColourSetsTheColourAndKeepsIt) {
-  screen::TextBackground(1);
+  screen::SetBackground(1);
   WriteAtInColour(14, 30, 12, "Jahr");
   EXPECT_EQ(RowText(12).substr(29, 4), "Jahr");
   EXPECT_EQ(screen::CellAt(30, 12).foreground, 14);
   EXPECT_EQ(screen::CellAt(30, 12).background, 1);
   EXPECT_EQ(screen::CellAt(29, 12).foreground, 7);
-  EXPECT_EQ(screen::TextAttr(), 0x1E);
+  EXPECT_EQ(screen::CurrentAttribute(), 0x1E);
 }
 
 TEST_F(TextUiTest, FrameAndCreditLine) {
-  screen::TextColor(7);
-  screen::TextBackground(1);
-  screen::ClrScr();
+  screen::SetForeground(7);
+  screen::SetBackground(1);
+  screen::Clear();
   DrawFrame();
   for (int column = 1; column <= 80; ++column) {
     EXPECT_EQ(screen::CellAt(column, 1).background, 3) << column;
@@ -103,14 +103,14 @@ TEST_F(TextUiTest, FrameAndCreditLine) {
   EXPECT_EQ(RowText(24).substr(8, 10), "SHADOWDIAL");
   EXPECT_EQ(screen::CellAt(9, 24).foreground, 11);
   EXPECT_EQ(screen::CellAt(9, 24).background, 1);
-  EXPECT_EQ(screen::TextAttr(), 0x1B);  // the colours stay at 11 on 1
+  EXPECT_EQ(screen::CurrentAttribute(), 0x1B);  // the colours stay at 11 on 1
 }
 
 class TextUiFileTest : public testing::Test {
  protected:
   void TearDown() override {
     files::ClearFaults();
-    files::IoResult();
+    files::TakeIoResult();
   }
   ScratchDirectory scratch_{"textui_test"};
 };

@@ -30,13 +30,13 @@ constexpr std::array<PaletteEntry, 10> kViewPalette = {{
 
 }  // namespace
 
-void EnterGraphicsMode() { graphics::SetGraphMode(graphics::kMode350); }
+void EnterGraphicsMode() { graphics::SetMode(graphics::kMode350); }
 
 void LeaveGraphicsMode() { screen::RestoreStartupTextMode(); }
 
 void SetViewPalette() {
   for (const PaletteEntry& e : kViewPalette) {
-    graphics::SetRgbPalette(e.index, e.red, e.green, e.blue);
+    graphics::SetPaletteColour(e.index, e.red, e.green, e.blue);
   }
 }
 

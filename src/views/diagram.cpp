@@ -10,10 +10,10 @@ namespace {
 using graphics::Point;
 
 void FillShadow(const DiagramGeometry& g, Real radius, int colour) {
-  graphics::SetColor(colour);
-  graphics::SetFillStyle(graphics::kSolidFill, colour);
+  graphics::SetDrawColour(colour);
+  graphics::SetFill(graphics::kFillSolid, colour);
   const EllipseRadii r = ShadowEllipse(radius);
-  graphics::FillEllipse(g.size.cx, g.size.cy, r.x, r.y);
+  graphics::DrawFilledEllipse(g.size.cx, g.size.cy, r.x, r.y);
 }
 
 // Highest colour whose index plus the Moon's shift still names a colour of the Moon or of the
@@ -24,12 +24,12 @@ constexpr int kHighestShiftedColour = 11;
 
 void FillRectangle(int x1, int y1, int x2, int y2) {
   const std::array<Point, 4> corners = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}};
-  graphics::FillPoly(corners);
+  graphics::DrawFilledPolygon(corners);
 }
 
 void DrawSky(bool big_picture) {
-  graphics::SetColor(kWhite);
-  graphics::SetFillStyle(graphics::kSolidFill, kSkyColour);
+  graphics::SetDrawColour(kWhite);
+  graphics::SetFill(graphics::kFillSolid, kSkyColour);
   if (big_picture) {
     FillRectangle(0, 0, 639, 349);
   } else {
@@ -49,46 +49,46 @@ void DrawMoonDisc(const DiagramGeometry& g) {
       if (!mask.IsSet(i, j)) continue;
       const int x = g.moon_x0 + i;
       const int y = g.moon_y0 + j;
-      const int colour = graphics::GetPixel(x, y);
-      if (colour <= kHighestShiftedColour) graphics::PutPixel(x, y, colour + kMoonColourShift);
+      const int colour = graphics::PixelAt(x, y);
+      if (colour <= kHighestShiftedColour) graphics::PlotPixel(x, y, colour + kMoonColourShift);
     }
   }
 }
 
 void DrawBorderLines() {
-  graphics::SetColor(kWhite);
-  graphics::Line(0, 0, 0, 349);
-  graphics::Line(0, 0, 639, 0);
+  graphics::SetDrawColour(kWhite);
+  graphics::DrawLine(0, 0, 0, 349);
+  graphics::DrawLine(0, 0, 639, 0);
 }
 
 void DrawInfoOverlay(const DiagramGeometry& g) {
-  using graphics::Line;
-  using graphics::OutTextXY;
+  using graphics::DrawLine;
+  using graphics::DrawText;
   const int cy = g.size.cy;
-  graphics::SetColor(kOverlayColour);
-  Line(20, cy, 462, cy);
-  OutTextXY(400, cy + 8, "Ecliptic");
+  graphics::SetDrawColour(kOverlayColour);
+  DrawLine(20, cy, 462, cy);
+  DrawText(400, cy + 8, "Ecliptic");
   // Half a degree: 60 pixels at 120 pixels per degree.
-  Line(400, 250, 460, 250);
-  Line(400, 255, 400, 245);
-  Line(460, 255, 460, 245);
-  OutTextXY(422, 255, "30'");
+  DrawLine(400, 250, 460, 250);
+  DrawLine(400, 255, 400, 245);
+  DrawLine(460, 255, 460, 245);
+  DrawText(422, 255, "30'");
   // Pointer to the azimuth and altitude of the bottom panel.
-  graphics::Ellipse(495, 325, 0, 360, 60, 21);
-  Line(450, 312, 250, 265);
-  Line(250, 255, 250, 275);
+  graphics::DrawEllipseArc(495, 325, 0, 360, 60, 21);
+  DrawLine(450, 312, 250, 265);
+  DrawLine(250, 255, 250, 275);
   // Pointer to the UTC time of the right panel.
-  graphics::Ellipse(542, 266, 0, 360, 63, 8);
-  Line(450, 230, 490, 262);
-  OutTextXY(362, 220, "Greenwichtime");
-  OutTextXY(195, 160, "   Umbra");
-  OutTextXY(195, 60, "  Penumbra");
-  OutTextXY(static_cast<int>(Round(static_cast<Real>(g.moon_x0) + 15_r)),
-            static_cast<int>(Round(static_cast<Real>(g.moon_y0) + 27_r)), "Mond");
-  OutTextXY(60, 255, "  0\xF8 South   90\xF8 West");
-  OutTextXY(60, 267, "180\xF8 North  270\xF8 East");
-  OutTextXY(80, 286, "Horizon");
-  graphics::SetColor(kWhite);
+  graphics::DrawEllipseArc(542, 266, 0, 360, 63, 8);
+  DrawLine(450, 230, 490, 262);
+  DrawText(362, 220, "Greenwichtime");
+  DrawText(195, 160, "   Umbra");
+  DrawText(195, 60, "  Penumbra");
+  DrawText(static_cast<int>(Round(static_cast<Real>(g.moon_x0) + 15_r)),
+           static_cast<int>(Round(static_cast<Real>(g.moon_y0) + 27_r)), "Mond");
+  DrawText(60, 255, "  0\xF8 South   90\xF8 West");
+  DrawText(60, 267, "180\xF8 North  270\xF8 East");
+  DrawText(80, 286, "Horizon");
+  graphics::SetDrawColour(kWhite);
 }
 
 }  // namespace shdial

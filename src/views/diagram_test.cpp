@@ -13,12 +13,12 @@ class DiagramDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     graphics::ResetGraphics();
-    int driver = graphics::kDetect, mode = 0;
-    graphics::DetectGraph(&driver, &mode);
-    graphics::InitGraph(&driver, &mode, "");
-    graphics::SetGraphMode(graphics::kMode350);
-    graphics::SetActivePage(0);
-    graphics::ClearDevice();
+    int driver = graphics::kAutoDetect, mode = 0;
+    graphics::DetectAdapter(&driver, &mode);
+    graphics::Open(&driver, &mode, "");
+    graphics::SetMode(graphics::kMode350);
+    graphics::SetDrawingPage(0);
+    graphics::ClearPage();
   }
   void TearDown() override { graphics::ResetGraphics(); }
 
@@ -35,12 +35,12 @@ TEST_F(DiagramDrawingTest, MoonDiscShiftsTheColoursUnderIt) {
     DrawSky(size == &kBigPicture);
     // Sky, penumbra and umbra side by side under the cell, and a white line across it.
     const DiagramGeometry g = ComputeDiagramGeometry(*size, 100_r, 280_r, 0_r, 0_r);
-    graphics::SetFillStyle(graphics::kSolidFill, kPenumbraColour);
-    graphics::Bar(g.moon_x0 + 20, 0, g.moon_x0 + 40, 300);
-    graphics::SetFillStyle(graphics::kSolidFill, kUmbraColour);
-    graphics::Bar(g.moon_x0 + 41, 0, g.moon_x0 + 80, 300);
-    graphics::SetColor(kWhite);
-    graphics::Line(0, g.moon_y0 + 30, 639, g.moon_y0 + 30);
+    graphics::SetFill(graphics::kFillSolid, kPenumbraColour);
+    graphics::FillBox(g.moon_x0 + 20, 0, g.moon_x0 + 40, 300);
+    graphics::SetFill(graphics::kFillSolid, kUmbraColour);
+    graphics::FillBox(g.moon_x0 + 41, 0, g.moon_x0 + 80, 300);
+    graphics::SetDrawColour(kWhite);
+    graphics::DrawLine(0, g.moon_y0 + 30, 639, g.moon_y0 + 30);
     const std::vector<uint8_t> before = Page();
     DrawMoonDisc(g);
     const std::vector<uint8_t> after = Page();
@@ -70,7 +70,7 @@ TEST_F(DiagramDrawingTest, MoonDiscShiftsTheColoursUnderIt) {
 TEST_F(DiagramDrawingTest, CentredMoonIsWhollyInTheUmbra) {
   for (Real u : {-0.02_r, 0_r, 0.03_r}) {
     for (const DiagramSize* size : {&kNormalView, &kBigPicture}) {
-      graphics::ClearDevice();
+      graphics::ClearPage();
       const DiagramGeometry g = ComputeDiagramGeometry(*size, 100_r, 280_r, 0_r, u);
       DrawSky(size == &kBigPicture);
       DrawShadows(g);
@@ -79,7 +79,7 @@ TEST_F(DiagramDrawingTest, CentredMoonIsWhollyInTheUmbra) {
       for (int i = 1; i <= size->cell; ++i) {
         for (int j = 1; j <= size->cell; ++j) {
           if (!mask.IsSet(i, j)) continue;
-          ASSERT_EQ(graphics::GetPixel(g.moon_x0 + i, g.moon_y0 + j), 7)
+          ASSERT_EQ(graphics::PixelAt(g.moon_x0 + i, g.moon_y0 + j), 7)
               << RealToText(u, 0, 2) << " " << i << "," << j;
         }
       }
@@ -87,10 +87,10 @@ TEST_F(DiagramDrawingTest, CentredMoonIsWhollyInTheUmbra) {
       const EllipseRadii umbra = ShadowEllipse(g.umbra_radius);
       const EllipseRadii penumbra = ShadowEllipse(g.penumbra_radius);
       const int cx = size->cx, cy = size->cy;
-      EXPECT_EQ(graphics::GetPixel(cx + umbra.x - 1, cy), kUmbraColour);
-      EXPECT_EQ(graphics::GetPixel(cx + umbra.x + 1, cy), kPenumbraColour);
-      EXPECT_EQ(graphics::GetPixel(cx, cy - penumbra.y + 1), kPenumbraColour);
-      EXPECT_EQ(graphics::GetPixel(cx, cy - penumbra.y - 1), kSkyColour);
+      EXPECT_EQ(graphics::PixelAt(cx + umbra.x - 1, cy), kUmbraColour);
+      EXPECT_EQ(graphics::PixelAt(cx + umbra.x + 1, cy), kPenumbraColour);
+      EXPECT_EQ(graphics::PixelAt(cx, cy - penumbra.y + 1), kPenumbraColour);
+      EXPECT_EQ(graphics::PixelAt(cx, cy - penumbra.y - 1), kSkyColour);
     }
   }
 }

@@ -5,11 +5,11 @@
 
 #include "ephemeris/engine.h"
 #include "ephemeris/state.h"
+#include "platform/ascii.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "views/diagram.h"
 #include "views/sky_panel.h"
-#include "views/view.h"
 #include "views/world_map.h"
 
 namespace shdial {
@@ -17,20 +17,20 @@ namespace {
 
 using ephemeris::kMoon;
 using ephemeris::kSun;
-using graphics::OutTextXY;
+using graphics::DrawText;
 
 // Key codes of the view. Plain characters with the same codes act alike (";" is F1, "A" F7).
-constexpr uint8_t kKeyF1 = 59;
-constexpr uint8_t kKeyF4 = 62;
-constexpr uint8_t kKeyAnimate = 63;     // F5
-constexpr uint8_t kKeyChangeCity = 64;  // F6
-constexpr uint8_t kKeyBigPicture = 65;  // F7
-constexpr uint8_t kKeyInfo = 66;        // F8
-constexpr uint8_t kKeyChangeYear = 67;  // F9
-constexpr uint8_t kKeyWorldMap = 68;    // F10
-constexpr uint8_t kKeyForward = 75;     // cursor left: the Moon moves left as time goes on
-constexpr uint8_t kKeyBackward = 77;    // cursor right
-constexpr uint8_t kKeyEscape = 27;
+constexpr uint8_t kKeyF1 = keyboard::kF1;
+constexpr uint8_t kKeyF4 = keyboard::kF4;
+constexpr uint8_t kKeyAnimate = keyboard::kF5;
+constexpr uint8_t kKeyChangeCity = keyboard::kF6;
+constexpr uint8_t kKeyBigPicture = keyboard::kF7;
+constexpr uint8_t kKeyInfo = keyboard::kF8;
+constexpr uint8_t kKeyChangeYear = keyboard::kF9;
+constexpr uint8_t kKeyWorldMap = keyboard::kF10;
+constexpr uint8_t kKeyForward = keyboard::kLeft;  // the Moon moves left as time goes on
+constexpr uint8_t kKeyBackward = keyboard::kRight;
+constexpr uint8_t kKeyEscape = keyboard::kEscape;
 
 constexpr std::array<int, 4> kStepChoices = {1, 5, 20, 60};  // F1..F4, minutes
 constexpr std::array<const char*, 4> kIntervalLines = {"F1 :  1 min.", "F2 :  5 min.",
@@ -46,31 +46,27 @@ void DrawStripMark(Real azimuth, Real altitude, bool info, const char* letter, i
                    int colour) {
   const StripMark m = HorizonStripMark(azimuth, altitude);
   if (info) {
-    graphics::SetColor(kStripColour);
-    OutTextXY(m.x - letter_dx, m.y + 4, letter);
+    graphics::SetDrawColour(kStripColour);
+    DrawText(m.x - letter_dx, m.y + 4, letter);
   }
-  graphics::PutPixel(m.x, m.y, colour);
-  graphics::PutPixel(m.x + 1, m.y, colour);
-  graphics::PutPixel(m.x, m.y + 1, colour);
-  graphics::PutPixel(m.x + 1, m.y + 1, colour);
+  graphics::PlotPixel(m.x, m.y, colour);
+  graphics::PlotPixel(m.x + 1, m.y, colour);
+  graphics::PlotPixel(m.x, m.y + 1, colour);
+  graphics::PlotPixel(m.x + 1, m.y + 1, colour);
 }
 
 int16_t WholeValue(Real value) { return static_cast<int16_t>(Trunc(value)); }
 
 }  // namespace
 
-bool RunView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state) {
-  return EclipseView(site, eclipse, state).Run();
-}
-
 bool EclipseView::Run() {
   state_.info = false;
   RedrawView();
   DrawIntervalMenu();
   for (;;) {
-    uint8_t code = keyboard::ReadKey();
-    if (code == 0) code = keyboard::ReadKey();
-    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - ('a' - 'A'));
+    uint8_t code = keyboard::TakeKeyCode();
+    if (code == 0) code = keyboard::TakeKeyCode();
+    code = static_cast<uint8_t>(AsciiUpper(static_cast<char>(code)));
     switch (HandleKey(code)) {
       case Outcome::kStay:
         break;
@@ -146,7 +142,7 @@ void EclipseView::Animate() {
   do {
     state_.offset_minutes = Trunc(static_cast<Real>(state_.offset_minutes) + state_.step_minutes);
     RedrawView();
-  } while (state_.offset_minutes < kAnimationEnd && !keyboard::KeyPressed());
+  } while (state_.offset_minutes < kAnimationEnd && !keyboard::KeyWaiting());
 }
 
 void EclipseView::RedrawView() {
@@ -163,20 +159,20 @@ void EclipseView::RedrawView() {
                                      eph.Geo.Longitude[kSun], eph.Geo.Longitude[kMoon],
                                      eph.Geo.Latitude[kMoon], eclipse_.u);
   state_.page = 1 - state_.page;
-  graphics::SetActivePage(state_.page);
-  graphics::ClearDevice();
+  graphics::SetDrawingPage(state_.page);
+  graphics::ClearPage();
   DrawView();
-  graphics::SetVisualPage(state_.page);
+  graphics::ShowPage(state_.page);
 }
 
 void EclipseView::DrawView() {
   const ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
   DrawSky(state_.big_picture);
   if (state_.big_picture) {
-    graphics::SetColor(kWhite);
-    OutTextXY(10, 313, eph.Instant.LocalLongDateText);
-    OutTextXY(10, 325, eph.Instant.LocalTimeText.substr(0, 5));
-    OutTextXY(450, 325, "ESC Exit    F7 Return");
+    graphics::SetDrawColour(kWhite);
+    DrawText(10, 313, eph.Instant.LocalLongDateText);
+    DrawText(10, 325, eph.Instant.LocalTimeText.substr(0, 5));
+    DrawText(450, 325, "ESC Exit    F7 Return");
   }
   DrawShadows(geometry_);
   DrawMoonDisc(geometry_);
@@ -187,73 +183,73 @@ void EclipseView::DrawView() {
 
 void EclipseView::DrawPanels() {
   ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
-  graphics::SetColor(kWhite);
-  graphics::SetFillStyle(graphics::kSolidFill, kPanelColour);
+  graphics::SetDrawColour(kWhite);
+  graphics::SetFill(graphics::kFillSolid, kPanelColour);
   FillRectangle(0, 280, 639, 349);
   FillRectangle(480, 0, 639, 210);
   FillRectangle(480, 210, 639, 280);
 
-  graphics::SetColor(kStripColour);
-  graphics::Line(30, 315, 175, 315);
-  graphics::Line(30, 290, 30, 340);
-  OutTextXY(8, 290, "90");
-  OutTextXY(8, 312, " 0");
-  OutTextXY(8, 334, "90");
-  OutTextXY(62, 318, "E");
-  OutTextXY(98, 318, "S");
-  OutTextXY(134, 318, "W");
-  OutTextXY(170, 318, "N");
+  graphics::SetDrawColour(kStripColour);
+  graphics::DrawLine(30, 315, 175, 315);
+  graphics::DrawLine(30, 290, 30, 340);
+  DrawText(8, 290, "90");
+  DrawText(8, 312, " 0");
+  DrawText(8, 334, "90");
+  DrawText(62, 318, "E");
+  DrawText(98, 318, "S");
+  DrawText(134, 318, "W");
+  DrawText(170, 318, "N");
   const ephemeris::HorizontalBlock& h = eph.Horizontal;
   DrawStripMark(h.Azimuth[kSun], h.Altitude[kSun], state_.info, "S", 3, kHighlightColour);
   DrawStripMark(h.Azimuth[kMoon], h.Altitude[kMoon], state_.info, "M", 2, kWhite);
 
   // The rows turn yellow while the Moon is above the horizon.
-  graphics::SetColor(h.Altitude[kMoon] > 0_r ? kHighlightColour : kWhite);
+  graphics::SetDrawColour(h.Altitude[kMoon] > 0_r ? kHighlightColour : kWhite);
   eph.BodyNames[kSun] = kSunLabel;
-  OutTextXY(190, 295, "       Rektasz.    Deklination");
-  OutTextXY(185, 312, CoordinateRow(eph, kSun, eph.BodyNames[kSun] + " "));
-  OutTextXY(185, 330, CoordinateRow(eph, kMoon, eph.BodyNames[kMoon] + "  "));
-  OutTextXY(450, 295, "  Azimuth    Altitude");
-  OutTextXY(450, 312, HorizonRow(eph, kSun));
-  OutTextXY(450, 330, HorizonRow(eph, kMoon));
+  DrawText(190, 295, "       Rektasz.    Deklination");
+  DrawText(185, 312, CoordinateRow(eph, kSun, eph.BodyNames[kSun] + " "));
+  DrawText(185, 330, CoordinateRow(eph, kMoon, eph.BodyNames[kMoon] + "  "));
+  DrawText(450, 295, "  Azimuth    Altitude");
+  DrawText(450, 312, HorizonRow(eph, kSun));
+  DrawText(450, 330, HorizonRow(eph, kMoon));
 
-  graphics::SetColor(kWhite);
-  OutTextXY(580, 140, state_.info ? "OFF" : "ON");
+  graphics::SetDrawColour(kWhite);
+  DrawText(580, 140, state_.info ? "OFF" : "ON");
   if (state_.info) DrawInfoOverlay(geometry_);
-  graphics::SetColor(kWhite);
+  graphics::SetDrawColour(kWhite);
   DrawIntervalMenu();
 
-  graphics::SetColor(kWhite);
-  OutTextXY(492, 10, "Functions :");
-  OutTextXY(492, 30, "Interval :");
-  OutTextXY(190, 12, "SHADOWDIAL");
-  OutTextXY(492, 104, "F5 : Animation");
-  OutTextXY(492, 116, "F6 : Change City");
-  OutTextXY(492, 128, "F7 : Big Picture");
-  OutTextXY(492, 140, "F8 : Info ");
-  OutTextXY(492, 152, "F9 : Change Year");
-  OutTextXY(488, 164, "F10");
-  OutTextXY(516, 164, ": World Map");
-  OutTextXY(488, 179, "ESC");
-  OutTextXY(516, 179, ": Exit");
-  OutTextXY(494, 195, "<-  move  ->");
-  OutTextXY(492, 221, site_.place_name);
-  OutTextXY(492, 235, eph.Instant.LocalLongDateText);
-  OutTextXY(492, 249, eph.Instant.LocalTimeText.substr(0, 8) + "  Local");
-  OutTextXY(492, 263, eph.Instant.UtTimeText.substr(0, 8) + "  UTC");
+  graphics::SetDrawColour(kWhite);
+  DrawText(492, 10, "Functions :");
+  DrawText(492, 30, "Interval :");
+  DrawText(190, 12, "SHADOWDIAL");
+  DrawText(492, 104, "F5 : Animation");
+  DrawText(492, 116, "F6 : Change City");
+  DrawText(492, 128, "F7 : Big Picture");
+  DrawText(492, 140, "F8 : Info ");
+  DrawText(492, 152, "F9 : Change Year");
+  DrawText(488, 164, "F10");
+  DrawText(516, 164, ": World Map");
+  DrawText(488, 179, "ESC");
+  DrawText(516, 179, ": Exit");
+  DrawText(494, 195, "<-  move  ->");
+  DrawText(492, 221, site_.place_name);
+  DrawText(492, 235, eph.Instant.LocalLongDateText);
+  DrawText(492, 249, eph.Instant.LocalTimeText.substr(0, 8) + "  Local");
+  DrawText(492, 263, eph.Instant.UtTimeText.substr(0, 8) + "  UTC");
 }
 
 void EclipseView::DrawIntervalMenu() {
-  graphics::SetColor(kWhite);
+  graphics::SetDrawColour(kWhite);
   for (int k = 0; k < static_cast<int>(kIntervalLines.size()); ++k) {
-    OutTextXY(492, 50 + 12 * k, kIntervalLines[k]);
+    DrawText(492, 50 + 12 * k, kIntervalLines[k]);
   }
   const int32_t step = Round(state_.step_minutes);
-  graphics::SetColor(kHighlightColour);
+  graphics::SetDrawColour(kHighlightColour);
   for (int k = 0; k < static_cast<int>(kStepChoices.size()); ++k) {
-    if (kStepChoices[k] == step) OutTextXY(492, 50 + 12 * k, kIntervalLines[k]);
+    if (kStepChoices[k] == step) DrawText(492, 50 + 12 * k, kIntervalLines[k]);
   }
-  graphics::SetColor(kWhite);
+  graphics::SetDrawColour(kWhite);
 }
 
 }  // namespace shdial

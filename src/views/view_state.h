@@ -15,4 +15,7 @@ struct ViewState {
   int page = 0;  // page drawn last
 };
 
+// Big picture off, step 20 minutes, offset 0, page 0; the engine follows the Moon alone.
+void ResetViewState(ViewState& state);
+
 }  // namespace shdial

@@ -42,10 +42,10 @@ ViewRun RunViewWith(std::string_view keys, const ChosenEclipse& eclipse = kJanua
   ViewRun run;
   run.script = display::RunScript(keys, [&] {
     graphics::ResetGraphics();
-    int driver = graphics::kDetect, mode = 0;
-    graphics::DetectGraph(&driver, &mode);
-    graphics::InitGraph(&driver, &mode, "");
-    graphics::SetGraphMode(graphics::kMode350);
+    int driver = graphics::kAutoDetect, mode = 0;
+    graphics::DetectAdapter(&driver, &mode);
+    graphics::Open(&driver, &mode, "");
+    graphics::SetMode(graphics::kMode350);
     ephemeris::EphemerisState& eph = ephemeris::Ephemeris();
     ephemeris::Initialize(eph);
     ephemeris::SelectBodies(eph, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
@@ -137,7 +137,7 @@ TEST(View, EachFrameIsDrawnOnTheHiddenPageThenShown) {
   const std::vector<uint8_t>& second = run.script.snapshots[1].pixels;
   EXPECT_NE(first, second);
   EXPECT_EQ(run.state.page, 0);
-  EXPECT_EQ(graphics::VisualPage(), 0);
+  EXPECT_EQ(graphics::ShownPage(), 0);
   const auto page0 = graphics::PagePixels(0);
   const auto page1 = graphics::PagePixels(1);
   EXPECT_TRUE(std::equal(page1.begin(), page1.end(), first.begin(), first.end()));

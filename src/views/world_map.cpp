@@ -14,14 +14,14 @@ MapScale g_map_scale;
 
 void DrawWorldMap(int16_t cx, int16_t cy, Real width, Real aspect, uint8_t colour) {
   g_map_scale = MakeMapScale(cx, cy, width, aspect);
-  graphics::SetColor(colour);
+  graphics::SetDrawColour(colour);
   MapPixel previous;
   for (const CoastlinePoint& point : kCoastlineTable) {
     const MapPixel p = MapPixelOfPoint(g_map_scale, point.latitude, point.longitude);
     if (point.pen_up) {
-      graphics::Line(p.x, p.y, p.x, p.y);
+      graphics::DrawLine(p.x, p.y, p.x, p.y);
     } else {
-      graphics::Line(previous.x, previous.y, p.x, p.y);
+      graphics::DrawLine(previous.x, previous.y, p.x, p.y);
     }
     previous = p;
   }
@@ -29,19 +29,19 @@ void DrawWorldMap(int16_t cx, int16_t cy, Real width, Real aspect, uint8_t colou
 
 void DrawSiteMarker(uint8_t style, Real longitude_west_deg, Real latitude_deg,
                     uint8_t circle_colour, uint8_t dot_colour) {
-  graphics::SetColor(circle_colour);
+  graphics::SetDrawColour(circle_colour);
   const MapPixel p = MapPixelOfSite(g_map_scale, longitude_west_deg, latitude_deg);
-  if (style == kMarkerCircleAndDot) graphics::Circle(p.x, p.y, 3);
-  graphics::PutPixel(p.x, p.y, dot_colour);
+  if (style == kMarkerCircleAndDot) graphics::DrawCircle(p.x, p.y, 3);
+  graphics::PlotPixel(p.x, p.y, dot_colour);
 }
 
 void ShowWorldMapScreen(const ObserverSite& site) {
-  graphics::SetFillStyle(graphics::kEmptyFill, 0);
-  graphics::Bar(1, 1, 479, 279);
-  graphics::SetColor(14);
-  graphics::OutTextXY(190, 12, "  WORLD MAP");
-  graphics::SetColor(13);
-  graphics::OutTextXY(270, 265, "Press Enter to continue");
+  graphics::SetFill(graphics::kFillBackground, 0);
+  graphics::FillBox(1, 1, 479, 279);
+  graphics::SetDrawColour(14);
+  graphics::DrawText(190, 12, "  WORLD MAP");
+  graphics::SetDrawColour(13);
+  graphics::DrawText(270, 265, "Press Enter to continue");
   DrawWorldMap(240, 140, 380_r, 1.33_r, 15);
   DrawSiteMarker(kMarkerCircleAndDot, site.longitude_deg, site.latitude_deg, 12, 13);
   keyboard::WaitForKey();

@@ -53,10 +53,10 @@ class ScriptRunnerTest : public ::testing::Test {
 void EchoProgram() {
   int code = 0;
   for (;;) {
-    const uint8_t key = keyboard::ReadKey();
-    if (key == keyboard::kEscape) Halt(code);
+    const uint8_t key = keyboard::TakeKeyCode();
+    if (key == keyboard::kEscape) EndProgram(code);
     if (key >= '0' && key <= '9') code = key - '0';
-    screen::Write(std::string(1, static_cast<char>(key)));
+    screen::Print(std::string(1, static_cast<char>(key)));
   }
 }
 

@@ -11,8 +11,6 @@
 namespace shdial::display {
 namespace {
 
-Display* installed = nullptr;
-
 bool TextScreenShows(const std::string& message) {
   for (int row = 1; row <= screen::kRows; ++row) {
     std::string line;
@@ -28,17 +26,17 @@ bool TextScreenShows(const std::string& message) {
 // and on standard error.
 void Announce(const std::string& message) {
   std::cerr << Cp437ToUtf8(message) << '\n' << std::flush;
-  if (graphics::InGraphicsMode()) graphics::RestoreCrtMode();
+  if (graphics::InGraphicsMode()) graphics::RestoreTextMode();
   if (!TextScreenShows(message)) {
-    if (screen::WhereX() != 1) screen::WriteLn();
-    screen::WriteLn(message);
+    if (screen::CursorColumn() != 1) screen::PrintLine();
+    screen::PrintLine(message);
   }
 }
 
 class Installation {
  public:
-  explicit Installation(Display& display) : previous_(installed) { installed = &display; }
-  ~Installation() { installed = previous_; }
+  explicit Installation(Display& display) : previous_(Install(&display)) {}
+  ~Installation() { Install(previous_); }
   Installation(const Installation&) = delete;
   Installation& operator=(const Installation&) = delete;
 
@@ -64,12 +62,6 @@ int RunOnDisplay(Display& display, const std::function<void()>& program) {
   if (!end.message.empty()) Announce(end.message);
   display.ShowFinal(end);
   return end.code;
-}
-
-Display* Installed() { return installed; }
-
-void PresentNow() {
-  if (installed != nullptr) installed->Present();
 }
 
 }  // namespace shdial::display

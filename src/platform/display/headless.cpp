@@ -186,7 +186,7 @@ Snapshot TakeSnapshot() {
   Snapshot s;
   s.graphics = graphics::InGraphicsMode();
   if (s.graphics) {
-    const int page = graphics::VisualPage();
+    const int page = graphics::ShownPage();
     s.width = graphics::PageWidth();
     s.height = graphics::PageHeight();
     const std::span<const uint8_t> pixels = graphics::PagePixels(page);
@@ -204,8 +204,8 @@ Snapshot TakeSnapshot() {
     }
     s.rows.push_back(std::move(line));
   }
-  s.cursor_column = screen::WhereX();
-  s.cursor_row = screen::WhereY();
+  s.cursor_column = screen::CursorColumn();
+  s.cursor_row = screen::CursorRow();
   s.cursor_visible = screen::CursorVisible();
   return s;
 }

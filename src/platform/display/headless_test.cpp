@@ -35,12 +35,12 @@ TEST(KeyScriptTest, ParsesCharactersTokensAndPolls) {
 TEST(HeadlessTest, SnapshotAtEveryWaitAndAtTheEnd) {
   std::string typed;
   const ScriptResult result = RunScript("ab{F1}", [&] {
-    screen::WriteLn("first");
-    typed.push_back(static_cast<char>(kb::ReadKey()));
-    screen::Write("second");
-    typed.push_back(static_cast<char>(kb::ReadKey()));
-    EXPECT_EQ(kb::ReadKey(), 0);
-    EXPECT_EQ(kb::ReadKey(), kb::kF1);
+    screen::PrintLine("first");
+    typed.push_back(static_cast<char>(kb::TakeKeyCode()));
+    screen::Print("second");
+    typed.push_back(static_cast<char>(kb::TakeKeyCode()));
+    EXPECT_EQ(kb::TakeKeyCode(), 0);
+    EXPECT_EQ(kb::TakeKeyCode(), kb::kF1);
   });
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_FALSE(result.script_ran_out);
@@ -53,9 +53,9 @@ TEST(HeadlessTest, SnapshotAtEveryWaitAndAtTheEnd) {
 
 TEST(HeadlessTest, RunningOutOfKeysWhileWaitingEndsWith124) {
   const ScriptResult result = RunScript("x", [] {
-    kb::ReadKey();
-    screen::Write("waiting");
-    kb::ReadKey();
+    kb::TakeKeyCode();
+    screen::Print("waiting");
+    kb::TakeKeyCode();
     ADD_FAILURE() << "no key was left";
   });
   EXPECT_EQ(result.exit_code, kScriptRanOut);
@@ -66,10 +66,10 @@ TEST(HeadlessTest, RunningOutOfKeysWhileWaitingEndsWith124) {
 TEST(HeadlessTest, PollHandsTheKeyOverAfterNPolls) {
   int frames = 0;
   const ScriptResult result = RunScript("{Enter}{poll:5}{Esc}z", [&] {
-    EXPECT_EQ(kb::ReadKey(), kb::kEnter);
-    while (!kb::KeyPressed()) ++frames;  // an animation between frames
-    EXPECT_EQ(kb::ReadKey(), kb::kEscape);
-    EXPECT_EQ(kb::ReadKey(), 'z');
+    EXPECT_EQ(kb::TakeKeyCode(), kb::kEnter);
+    while (!kb::KeyWaiting()) ++frames;  // an animation between frames
+    EXPECT_EQ(kb::TakeKeyCode(), kb::kEscape);
+    EXPECT_EQ(kb::TakeKeyCode(), 'z');
   });
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(frames, 5);
@@ -77,16 +77,16 @@ TEST(HeadlessTest, PollHandsTheKeyOverAfterNPolls) {
 }
 
 TEST(HeadlessTest, APollKeyGoesToAWaitThatComesFirst) {
-  const ScriptResult result = RunScript("{poll:1000}q", [] { EXPECT_EQ(kb::ReadKey(), 'q'); });
+  const ScriptResult result = RunScript("{poll:1000}q", [] { EXPECT_EQ(kb::TakeKeyCode(), 'q'); });
   EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST(HeadlessTest, WaitForKeyLeavesTheKeyForTheFlush) {
   const ScriptResult result = RunScript("k", [] {
     kb::WaitForKey();
-    EXPECT_TRUE(kb::KeyPressed());
+    EXPECT_TRUE(kb::KeyWaiting());
     kb::FlushKeyboard();
-    EXPECT_FALSE(kb::KeyPressed());
+    EXPECT_FALSE(kb::KeyWaiting());
   });
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.snapshots.size(), 2u);
@@ -94,9 +94,9 @@ TEST(HeadlessTest, WaitForKeyLeavesTheKeyForTheFlush) {
 
 TEST(HeadlessTest, ABusyPollWithoutKeysCountsAsAWait) {
   const ScriptResult result = RunScript("k", [] {
-    while (!kb::KeyPressed()) {
+    while (!kb::KeyWaiting()) {
     }
-    EXPECT_EQ(kb::ReadKey(), 'k');
+    EXPECT_EQ(kb::TakeKeyCode(), 'k');
   });
   EXPECT_EQ(result.exit_code, 0);
 }
@@ -105,9 +105,9 @@ TEST(HeadlessTest, HaltMessagesGoOntoTheTextScreenOnce) {
   testing::internal::CaptureStderr();
   ScriptResult result = RunScript("", [] {
     int driver = 0, mode = 0;
-    graphics::InitGraph(&driver, &mode, "");
-    graphics::SetGraphMode(graphics::kMode350);
-    RunError(2);
+    graphics::Open(&driver, &mode, "");
+    graphics::SetMode(graphics::kMode350);
+    EndWithRunTimeError(2);
   });
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2\n");
   EXPECT_EQ(result.exit_code, 2);
@@ -118,9 +118,9 @@ TEST(HeadlessTest, HaltMessagesGoOntoTheTextScreenOnce) {
   // A program that wrote its message itself does not get it twice.
   testing::internal::CaptureStderr();
   result = RunScript("", [] {
-    screen::GotoXY(1, 24);
-    screen::Write("Es trat der Laufzeitfehler 2 auf! ");
-    HaltWithMessage(1, "Es trat der Laufzeitfehler 2 auf! ");
+    screen::MoveCursor(1, 24);
+    screen::Print("Es trat der Laufzeitfehler 2 auf! ");
+    EndProgramWithMessage(1, "Es trat der Laufzeitfehler 2 auf! ");
   });
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(result.exit_code, 1);
@@ -131,14 +131,14 @@ TEST(HeadlessTest, HaltMessagesGoOntoTheTextScreenOnce) {
 TEST(HeadlessTest, GraphicsSnapshotsShowTheVisualPage) {
   const ScriptResult result = RunScript("", [] {
     int driver = 0, mode = 0;
-    graphics::InitGraph(&driver, &mode, "");
-    graphics::SetGraphMode(graphics::kMode350);
-    graphics::SetRgbPalette(5, 62, 62, 0);
-    graphics::SetActivePage(1);
-    graphics::PutPixel(3, 4, 5);
-    graphics::OutTextXY(100, 20, "Mond");
-    graphics::SetVisualPage(1);
-    Halt(0);
+    graphics::Open(&driver, &mode, "");
+    graphics::SetMode(graphics::kMode350);
+    graphics::SetPaletteColour(5, 62, 62, 0);
+    graphics::SetDrawingPage(1);
+    graphics::PlotPixel(3, 4, 5);
+    graphics::DrawText(100, 20, "Mond");
+    graphics::ShowPage(1);
+    EndProgram(0);
   });
   ASSERT_EQ(result.snapshots.size(), 1u);
   const Snapshot& s = result.Last();
@@ -158,14 +158,14 @@ TEST(HeadlessTest, SnapshotFiles) {
   HeadlessDisplay display(*keys);
   display.WriteSnapshotsTo(dir, false);
   const int code = RunOnDisplay(display, [] {
-    screen::TextColor(14 + screen::kBlink);
-    screen::TextBackground(1);
-    screen::Write("M\x84rz");
-    kb::ReadKey();
+    screen::SetForeground(14 + screen::kBlinkBit);
+    screen::SetBackground(1);
+    screen::Print("M\x84rz");
+    kb::TakeKeyCode();
     int driver = 0, mode = 0;
-    graphics::InitGraph(&driver, &mode, "");
-    graphics::SetGraphMode(graphics::kMode350);
-    graphics::OutTextXY(8, 16, "   Umbra \xF8");
+    graphics::Open(&driver, &mode, "");
+    graphics::SetMode(graphics::kMode350);
+    graphics::DrawText(8, 16, "   Umbra \xF8");
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(display.Snapshots().empty());

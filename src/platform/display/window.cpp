@@ -212,7 +212,7 @@ class WindowDisplay : public Display {
     if (graphics::InGraphicsMode()) {
       *width = graphics::PageWidth();
       *height = graphics::PageHeight();
-      const std::span<const uint8_t> page = graphics::PagePixels(graphics::VisualPage());
+      const std::span<const uint8_t> page = graphics::PagePixels(graphics::ShownPage());
       std::array<uint32_t, 16> colours;
       for (int i = 0; i < 16; ++i) colours[i] = Argb(graphics::ShownColour(i));
       pixels_.resize(page.size());
@@ -248,8 +248,8 @@ class WindowDisplay : public Display {
         start = start == 0 ? 0 : start * 2 + 1;
         end = end == 7 ? 14 : end * 2;
       }
-      const int column = screen::WhereX();
-      const int row = screen::WhereY();
+      const int column = screen::CursorColumn();
+      const int row = screen::CursorRow();
       const uint32_t colour = colours[screen::CellAt(column, row).foreground & 15];
       for (int y = std::max(start, 0); y <= std::min(end, 15); ++y) {
         uint32_t* out = pixels_.data() + ((row - 1) * 16 + y) * kTextWidth + (column - 1) * 8;

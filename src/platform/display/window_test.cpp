@@ -58,10 +58,10 @@ TEST_F(WindowTest, KeysAndTypedTextReachTheProgramAndClosingEndsIt) {
   PushKey(SDLK_PAGEDOWN, KMOD_RCTRL);
   std::vector<uint8_t> keys;
   const int code = RunOnDisplay(*window_, [&] {
-    screen::Write("waiting");
-    while (keys.size() < 6) keys.push_back(keyboard::ReadKey());
+    screen::Print("waiting");
+    while (keys.size() < 6) keys.push_back(keyboard::TakeKeyCode());
     PushQuit();  // the window's close button
-    keyboard::ReadKey();
+    keyboard::TakeKeyCode();
     ADD_FAILURE() << "the close did not end the program";
   });
   EXPECT_EQ(code, 0);
@@ -73,9 +73,9 @@ TEST_F(WindowTest, AnEndWithAMessageWaitsForAKey) {
   const uint32_t start = SDL_GetTicks();
   PushText(" ");  // typed ahead: read by the program
   const int code = RunOnDisplay(*window_, [] {
-    keyboard::ReadKey();
+    keyboard::TakeKeyCode();
     PushKey(SDLK_ESCAPE);  // the key that closes the message
-    RunError(2);
+    EndWithRunTimeError(2);
   });
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2\n");
   EXPECT_EQ(code, 2);
@@ -84,7 +84,7 @@ TEST_F(WindowTest, AnEndWithAMessageWaitsForAKey) {
 
 TEST_F(WindowTest, ANormalEndKeepsTheLastScreenAboutASecond) {
   const uint32_t start = SDL_GetTicks();
-  const int code = RunOnDisplay(*window_, [] { screen::Write("       Good bye"); });
+  const int code = RunOnDisplay(*window_, [] { screen::Print("       Good bye"); });
   EXPECT_EQ(code, 0);
   EXPECT_GE(SDL_GetTicks() - start, 950u);
   EXPECT_LT(SDL_GetTicks() - start, 3000u);
