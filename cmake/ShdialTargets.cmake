@@ -1,13 +1,16 @@
 # Helpers that declare a target once and, for code that computes with Real, a second time for
-# the software-real build. A REAL target NAME gets a twin NAME_nofpu (executables: NAME-nofpu)
-# compiled with SHDIAL_SOFT_REAL=1; the twin links the _nofpu twins of its dependencies where
-# they exist, so one dependency list serves both.
+# the software-real build. A REAL target NAME is compiled with SHDIAL_SOFT_REAL=0 (Real is double)
+# and, when SHDIAL_NOFPU is on, has a twin NAME-nofpu (libraries, tests and programs alike)
+# compiled with SHDIAL_SOFT_REAL=1. The definition is private to each REAL target: code that
+# includes platform/real.h without being declared REAL stops with #error, so no target can take
+# a flavour from a dependency. A twin links the twins of its dependencies where they exist, so one
+# dependency list serves both.
 
 set(SHDIAL_SRC_DIR ${CMAKE_SOURCE_DIR}/src)
+set(SHDIAL_TWIN_SUFFIX "-nofpu")
 
 # The twin is chosen when the build is generated, not when the target is declared: a dependency
-# declared later in the tree (db/index after db/table) still gets its twin. Linking the FPU
-# variant into a twin would not fail: both define the same symbols with another Real.
+# declared later in the tree (db/index after db/table) still gets its twin.
 function(_shdial_map_deps out suffix)
   set(mapped)
   foreach(dep IN LISTS ARGN)
@@ -20,67 +23,116 @@ function(_shdial_map_deps out suffix)
   set(${out} ${mapped} PARENT_SCOPE)
 endfunction()
 
-function(_shdial_variants out real)
-  set(v "")
-  if(real AND SHDIAL_NOFPU)
-    list(APPEND v "_nofpu")
+# Compile definitions a CMakeLists gives to the first variant of a REAL target after declaring
+# it reach the twin too.
+function(_shdial_copy_definitions name twin)
+  get_target_property(defs ${name} COMPILE_DEFINITIONS)
+  get_target_property(twin_defs ${twin} COMPILE_DEFINITIONS)
+  if(NOT defs)
+    return()
   endif()
-  set(${out} ${v} PARENT_SCOPE)
+  foreach(def IN LISTS defs)
+    if(NOT def MATCHES "^SHDIAL_SOFT_REAL=" AND NOT def IN_LIST twin_defs)
+      set_property(TARGET ${twin} APPEND PROPERTY COMPILE_DEFINITIONS "${def}")
+    endif()
+  endforeach()
+endfunction()
+
+# Stops the configuration when a twin would link an FPU-flavour REAL target, directly or through
+# a library that is not REAL (which links the FPU variants of its dependencies).
+function(_shdial_check_flavour twin target)
+  get_target_property(flavour ${target} SHDIAL_FLAVOUR)
+  if(flavour STREQUAL "fpu")
+    message(FATAL_ERROR "${twin} links ${target}, the FPU flavour; declare what leads to it REAL")
+  endif()
+  get_target_property(deps ${target} SHDIAL_DEPS)
+  if(NOT deps)
+    return()
+  endif()
+  foreach(dep IN LISTS deps)
+    if(flavour STREQUAL "soft" AND TARGET ${dep}${SHDIAL_TWIN_SUFFIX})
+      set(dep ${dep}${SHDIAL_TWIN_SUFFIX})
+    endif()
+    if(TARGET ${dep})
+      _shdial_check_flavour(${twin} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# Run once the whole tree is read, when every dependency is declared.
+function(_shdial_finish_twin name twin)
+  _shdial_copy_definitions(${name} ${twin})
+  _shdial_check_flavour(${twin} ${twin})
+endfunction()
+
+# _shdial_variants(NAME KIND REAL SOURCES DEPS [LINK ...]): declares the target (and its twin)
+# and leaves the names declared in ${NAME}_VARIANTS for the caller. KIND is LIBRARY or
+# EXECUTABLE; LINK are libraries every variant links as they are.
+function(_shdial_variants name kind real sources deps)
+  cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+  set(twins)
+  if(real AND SHDIAL_NOFPU)
+    set(twins ${SHDIAL_TWIN_SUFFIX})
+  endif()
+  set(declared)
+  foreach(suffix IN ITEMS "" ${twins})
+    set(target ${name}${suffix})
+    _shdial_map_deps(mapped "${suffix}" ${deps})
+    if(kind STREQUAL "LIBRARY")
+      add_library(${target} STATIC ${sources})
+      target_include_directories(${target} PUBLIC ${SHDIAL_SRC_DIR})
+      target_link_libraries(${target} PUBLIC ${mapped} ${A_LINK})
+    else()
+      add_executable(${target} ${sources})
+      target_include_directories(${target} PRIVATE ${SHDIAL_SRC_DIR})
+      target_link_libraries(${target} PRIVATE ${mapped} ${A_LINK})
+    endif()
+    if(real)
+      if(suffix)
+        target_compile_definitions(${target} PRIVATE SHDIAL_SOFT_REAL=1)
+        set_target_properties(${target} PROPERTIES SHDIAL_FLAVOUR soft)
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+          CALL _shdial_finish_twin [[${name}]] [[${target}]])")
+      else()
+        target_compile_definitions(${target} PRIVATE SHDIAL_SOFT_REAL=0)
+        set_target_properties(${target} PROPERTIES SHDIAL_FLAVOUR fpu)
+      endif()
+    else()
+      set_target_properties(${target} PROPERTIES SHDIAL_FLAVOUR none)
+    endif()
+    set_target_properties(${target} PROPERTIES SHDIAL_DEPS "${deps}")
+    list(APPEND declared ${target})
+  endforeach()
+  set(${name}_VARIANTS ${declared} PARENT_SCOPE)
 endfunction()
 
 # shdial_library(NAME [REAL] SOURCES ... [DEPS ...])
 function(shdial_library name)
   cmake_parse_arguments(A "REAL" "" "SOURCES;DEPS" ${ARGN})
-  _shdial_variants(variants ${A_REAL})
-  foreach(suffix IN ITEMS "" ${variants})
-    add_library(${name}${suffix} STATIC ${A_SOURCES})
-    target_include_directories(${name}${suffix} PUBLIC ${SHDIAL_SRC_DIR})
-    _shdial_map_deps(deps "${suffix}" ${A_DEPS})
-    target_link_libraries(${name}${suffix} PUBLIC ${deps})
-    if(suffix STREQUAL "_nofpu")
-      target_compile_definitions(${name}${suffix} PUBLIC SHDIAL_SOFT_REAL=1)
-    endif()
-  endforeach()
+  _shdial_variants(${name} LIBRARY "${A_REAL}" "${A_SOURCES}" "${A_DEPS}")
 endfunction()
 
-# shdial_executable(NAME [REAL] SOURCES ... [DEPS ...]); the twin is NAME-nofpu.
+# shdial_executable(NAME [REAL] SOURCES ... [DEPS ...])
 function(shdial_executable name)
   cmake_parse_arguments(A "REAL" "" "SOURCES;DEPS" ${ARGN})
-  _shdial_variants(variants ${A_REAL})
-  foreach(suffix IN ITEMS "" ${variants})
-    if(suffix STREQUAL "_nofpu")
-      set(target ${name}-nofpu)
-    else()
-      set(target ${name})
-    endif()
-    add_executable(${target} ${A_SOURCES})
-    target_include_directories(${target} PRIVATE ${SHDIAL_SRC_DIR})
-    _shdial_map_deps(deps "${suffix}" ${A_DEPS})
-    target_link_libraries(${target} PRIVATE ${deps})
-    if(suffix STREQUAL "_nofpu")
-      target_compile_definitions(${target} PRIVATE SHDIAL_SOFT_REAL=1)
-    endif()
-  endforeach()
+  _shdial_variants(${name} EXECUTABLE "${A_REAL}" "${A_SOURCES}" "${A_DEPS}")
 endfunction()
 
 # shdial_test(NAME [REAL] SOURCES ... [DEPS ...] [LABELS ...])
-# Tests of REAL code run in both builds; their names carry the prefix "fpu." or "nofpu.".
+# Tests of REAL code run in both builds; their names carry the prefix "fpu." or "nofpu.". Other
+# tests run once, without a prefix.
 function(shdial_test name)
   cmake_parse_arguments(A "REAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  _shdial_variants(variants ${A_REAL})
-  foreach(suffix IN ITEMS "" ${variants})
-    set(target ${name}${suffix})
-    add_executable(${target} ${A_SOURCES})
-    target_include_directories(${target} PRIVATE ${SHDIAL_SRC_DIR})
-    _shdial_map_deps(deps "${suffix}" ${A_DEPS})
-    target_link_libraries(${target} PRIVATE ${deps} GTest::gtest GTest::gtest_main GTest::gmock)
-    if(suffix STREQUAL "_nofpu")
-      target_compile_definitions(${target} PRIVATE SHDIAL_SOFT_REAL=1)
-      set(prefix "nofpu.")
-    else()
-      set(prefix "fpu.")
+  _shdial_variants(${name} EXECUTABLE "${A_REAL}" "${A_SOURCES}" "${A_DEPS}"
+    LINK GTest::gtest GTest::gtest_main GTest::gmock)
+  foreach(target IN LISTS ${name}_VARIANTS)
+    set(prefix_option)
+    if(A_REAL AND target STREQUAL name)
+      set(prefix_option TEST_PREFIX "fpu.")
+    elseif(A_REAL)
+      set(prefix_option TEST_PREFIX "nofpu.")
     endif()
-    gtest_discover_tests(${target} TEST_PREFIX ${prefix} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${target} ${prefix_option} DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS "${A_LABELS}")
   endforeach()

@@ -5,12 +5,12 @@
 #include "platform/display/display.h"
 #include "platform/display/window.h"
 #include "shell/run_program.h"
-#ifndef SHDIAL_SOFT_REAL
+#if !SHDIAL_SOFT_REAL
 #include "platform/cpu.h"
 #endif
 
 int main() {
-#ifndef SHDIAL_SOFT_REAL
+#if !SHDIAL_SOFT_REAL
   // This build computes on the floating-point unit; the software-real build needs none.
   if (!shdial::cpu::HasFpu()) {
     std::fputs("Numeric co-processor required\n", stderr);

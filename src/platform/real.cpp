@@ -1,6 +1,6 @@
 #include "platform/real.h"
 
-#ifndef SHDIAL_SOFT_REAL
+#if !SHDIAL_SOFT_REAL
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 namespace shdial {
 
-#ifndef SHDIAL_SOFT_REAL
+#if !SHDIAL_SOFT_REAL
 
 namespace {
 

@@ -1,29 +1,35 @@
 // Real: the program's floating type. `shdial` computes on the FPU (double); `shdial-nofpu` is the
-// same sources compiled with SHDIAL_SOFT_REAL, where Real is the software 6-byte real.
+// same sources compiled with SHDIAL_SOFT_REAL=1, where Real is the software 6-byte real. Every
+// target that includes this header says which it is (SHDIAL_SOFT_REAL=0 or 1; the build's REAL
+// targets do so), so no code can take the other flavour by accident.
 //
 // All computing code uses Real, the `_r` literal for constants (evaluated at compile time in both
 // builds, so no hardware floating point is needed at run time), and the functions below; never
 // <cmath> or a bare double.
 #pragma once
 
+#if !defined(SHDIAL_SOFT_REAL)
+#error "SHDIAL_SOFT_REAL is not defined: declare the target REAL (or define it 0 or 1)"
+#endif
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#ifdef SHDIAL_SOFT_REAL
+#if SHDIAL_SOFT_REAL
 #include "platform/real48.h"
 #endif
 
 namespace shdial {
 
-#ifdef SHDIAL_SOFT_REAL
+#if SHDIAL_SOFT_REAL
 using Real = Real48;
 #else
 using Real = double;
 #endif
 
 // 1.3714285_r, 360_r: a Real constant.
-#ifdef SHDIAL_SOFT_REAL
+#if SHDIAL_SOFT_REAL
 consteval Real operator""_r(long double v) { return Real48::FromLiteral(v); }
 consteval Real operator""_r(unsigned long long v) {
   return Real48::FromLiteral(static_cast<long double>(v));
@@ -35,7 +41,7 @@ consteval Real operator""_r(unsigned long long v) { return static_cast<double>(v
 
 // The functions over Real. For the software real, platform/real48.h declares the same ones over
 // Real48 (Abs and Sqr there are constexpr).
-#ifndef SHDIAL_SOFT_REAL
+#if !SHDIAL_SOFT_REAL
 // Integer part, truncated toward zero, as a Real.
 Real Int(Real x);
 // x - Int(x).
