@@ -12,7 +12,7 @@
 
 namespace shdial::graphics {
 
-// Adapter codes as detection reports them.
+// Adapter codes as detection reports them; kAutoDetect asks Open to detect the adapter itself.
 inline constexpr int kAutoDetect = 0;
 inline constexpr int kCga = 1;
 inline constexpr int kMcga = 2;
