@@ -143,6 +143,9 @@ class PeerFullMoon:
         umbra = 1.01 * pi_moon + pi_sun - s_sun
         penumbra = 1.01 * pi_moon + pi_sun + s_sun
         self.jd = t_max + DUBLIN
+        self.umbra_deg, self.moon_radius_deg = math.degrees(umbra), math.degrees(s_moon)
+        self.umbra_in_diameters = umbra / (2 * s_moon)
+        self.penumbra_in_diameters = penumbra / (2 * s_moon)
         self.umbral = (umbra + s_moon - d) / (2 * s_moon)
         self.penumbral = (penumbra + s_moon - d) / (2 * s_moon)
         self.eclipse = self.penumbral > 0
@@ -363,6 +366,15 @@ def report(dump):
         print(f"    {ephem.Date(p.jd - DUBLIN)} UT  {p.kind}  penumbral magnitude "
               f"{p.penumbral:.4f}")
 
+    print("  examples (peer UT of greatest eclipse, kind, umbral and penumbral magnitude):")
+    for o, p in c.pairs:
+        if year_of(o.jd) in (1900, 2000, 2018, 2100) and p.eclipse:
+            print(f"    {o.text}  peer {ephem.Date(p.jd - DUBLIN)}  {p.kind} {p.umbral:.4f} "
+                  f"{p.penumbral:.4f}; diagram {o.kind}")
+    print("  peer Delta T: " + ", ".join(
+        f"{y} {ephem.delta_t(ephem.Date((y, 1, 1))):.1f} s" for y in (1900, 1950, 2000, 2050,
+                                                                       2100)))
+
     print()
     print("Greatest eclipse, ours minus peer, minutes (instant of the list; list minute):")
     for label, values in (("instant", [(y, d) for y, d in c.time_differences()]),
@@ -382,9 +394,9 @@ def report(dump):
     for start in range(FIRST_YEAR, LAST_YEAR, 50):
         end = start + 50 if start + 50 == LAST_YEAR else start + 49
         part = [d for y, d in diffs if start <= y < end + 1]
+        delta_t = ephem.delta_t(ephem.Date((start + 25, 1, 1))) / 60
         print(f"  {start}-{end}: median {statistics.median(part):+.2f}  range {min(part):+.2f} "
-              f".. {max(part):+.2f}  (peer Delta T {ephem.delta_t(ephem.Date((start + 25, 1, 1))) / 60:.2f} min"
-              f" in {start + 25})")
+              f".. {max(part):+.2f}  (peer Delta T {delta_t:.2f} min in {start + 25})")
     resid = [d for _, d in c.time_differences_less_delta_t()]
     print(f"  less the peer's Delta T: median {statistics.median(resid):+.2f}, 95th percentile of"
           f" |diff| {percentile([abs(r) for r in resid], 0.95):.2f}, max "
@@ -417,6 +429,17 @@ def report(dump):
     print(f"  diagram minus peer magnitude, {FIRST_YEAR}-{LAST_YEAR}: umbral median "
           f"{statistics.median(du):+.3f} (range {min(du):+.3f} .. {max(du):+.3f}), penumbral "
           f"median {statistics.median(dp):+.3f} (range {min(dp):+.3f} .. {max(dp):+.3f})")
+    # The diagram's shadow radii in disc diameters against the real ones.
+    for name, ours_r, peer_r in (
+            ("umbra", lambda o: (0.7403 - o.u) / 0.5, lambda p: p.umbra_in_diameters),
+            ("penumbra", lambda o: (1.2848 + o.u) / 0.5, lambda p: p.penumbra_in_diameters)):
+        ratios = [ours_r(o) / peer_r(p) for o, p in all_pairs]
+        print(f"  diagram's {name} radius over the peer's, both in Moon diameters: median "
+              f"{statistics.median(ratios):.3f} (range {min(ratios):.3f} .. {max(ratios):.3f})")
+    du = [0.7403 - o.u - p.umbra_deg for o, p in all_pairs]
+    moon_r = [p.moon_radius_deg for _, p in all_pairs]
+    print(f"  diagram's umbra radius minus the peer's, degrees: {min(du):+.3f} .. {max(du):+.3f};"
+          f" the disc's radius 0.25, the peer's Moon {min(moon_r):.3f} .. {max(moon_r):.3f}")
     offsets = [o.nearest_offset for o, _ in all_pairs]
     print(f"  the diagram's nearest minute from the list's: median {statistics.median(offsets)}"
           f", range {min(offsets)} .. {max(offsets)}")
