@@ -10,8 +10,6 @@
 namespace shdial::forms {
 namespace {
 
-namespace kb = keyboard;
-
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kCtrlY = 25;  // clears the field
 
@@ -132,7 +130,7 @@ std::optional<int> EntryScreen::State::BlankRequired() const {
 bool EntryScreen::State::EditKey(uint8_t key) {
   PictureField& f = fields[current];
   switch (key) {
-    case kb::kBackspace:
+    case keyboard::kBackspace:
       return f.DeleteBeforeCursor();
     case kCtrlY:
       return f.Clear();
@@ -144,17 +142,17 @@ bool EntryScreen::State::EditKey(uint8_t key) {
 bool EntryScreen::State::EditExtendedKey(uint8_t scan_code) {
   PictureField& f = fields[current];
   switch (scan_code) {
-    case kb::kLeft:
+    case keyboard::kLeft:
       return f.MoveLeft();
-    case kb::kRight:
+    case keyboard::kRight:
       return f.MoveRight();
-    case kb::kHome:
+    case keyboard::kHome:
       return f.MoveHome();
-    case kb::kEnd:
+    case keyboard::kEnd:
       return f.MoveEnd();
-    case kb::kDel:
+    case keyboard::kDel:
       return f.DeleteAtCursor();
-    case kb::kIns:
+    case keyboard::kIns:
       insert = !insert;
       return true;
     default:
@@ -179,14 +177,16 @@ void EntryScreen::State::Begin(EntryScreen& screen) {
 
 std::optional<ExitCommand> EntryScreen::State::TakeKey(uint8_t key, uint8_t scan_code,
                                                        EntryScreen& screen) {
-  if (key == kb::kCtrlEnter || key == kb::kEscape) {
+  if (key == keyboard::kCtrlEnter || key == keyboard::kEscape) {
     if (editable && !MayEnd(screen)) return std::nullopt;
-    return key == kb::kCtrlEnter ? ExitCommand::kSave : ExitCommand::kEscape;
+    return key == keyboard::kCtrlEnter ? ExitCommand::kSave : ExitCommand::kEscape;
   }
   if (!editable) return std::nullopt;
   int step = 0;
-  if (key == kb::kEnter || key == kb::kTab || (key == 0 && scan_code == kb::kDown)) step = 1;
-  if (key == 0 && (scan_code == kb::kShiftTab || scan_code == kb::kUp)) step = -1;
+  if (key == keyboard::kEnter || key == keyboard::kTab ||
+      (key == 0 && scan_code == keyboard::kDown))
+    step = 1;
+  if (key == 0 && (scan_code == keyboard::kShiftTab || scan_code == keyboard::kUp)) step = -1;
   if (step != 0) {
     LeaveField();
     EnterField(*NextEditable(current + step, step), screen);
@@ -258,8 +258,8 @@ ExitCommand EntryScreen::Run() {
   s.Begin(*this);
   std::optional<ExitCommand> exit;
   while (!exit) {
-    const uint8_t key = kb::ReadKey();
-    exit = s.TakeKey(key, key == 0 ? kb::ReadKey() : 0, *this);
+    const uint8_t key = keyboard::ReadKey();
+    exit = s.TakeKey(key, key == 0 ? keyboard::ReadKey() : 0, *this);
   }
   s.End();
   screen::SetCursorShape(static_cast<uint8_t>(cursor_shape >> 8),
