@@ -182,15 +182,18 @@ std::optional<ExitCommand> EntryScreen::State::TakeKey(uint8_t key, uint8_t scan
     return key == keyboard::kCtrlEnter ? ExitCommand::kSave : ExitCommand::kEscape;
   }
   if (!editable) return std::nullopt;
+  const bool extended = key == 0;
   int step = 0;
   if (key == keyboard::kEnter || key == keyboard::kTab ||
-      (key == 0 && scan_code == keyboard::kDown))
+      (extended && scan_code == keyboard::kDown)) {
     step = 1;
-  if (key == 0 && (scan_code == keyboard::kShiftTab || scan_code == keyboard::kUp)) step = -1;
+  } else if (extended && (scan_code == keyboard::kShiftTab || scan_code == keyboard::kUp)) {
+    step = -1;
+  }
   if (step != 0) {
     LeaveField();
     EnterField(*NextEditable(current + step, step), screen);
-  } else if (key == 0 ? EditExtendedKey(scan_code) : EditKey(key)) {
+  } else if (extended ? EditExtendedKey(scan_code) : EditKey(key)) {
     DrawField(current, true);
     PlaceCursor();
   }
