@@ -78,17 +78,17 @@ void EntryScreen::State::DrawPrompt(int n, bool edited) const {
   const FieldSpec& s = specs[n];
   uint8_t attr = edited ? edited_prompt_attr : prompt_attr;
   if (edited && required_hint) attr |= kBlinkBit;
-  screen::FastWrite(s.prompt, s.prompt_row, s.prompt_column, attr);
+  screen::PlaceText(s.prompt, s.prompt_row, s.prompt_column, attr);
 }
 
 void EntryScreen::State::DrawField(int n, bool edited) const {
   const FieldSpec& s = specs[n];
-  screen::FastWrite(fields[n].Cells(), s.row, s.column, edited ? edited_field_attr : field_attr);
+  screen::PlaceText(fields[n].Cells(), s.row, s.column, edited ? edited_field_attr : field_attr);
 }
 
 void EntryScreen::State::PlaceCursor() const {
   const FieldSpec& s = specs[current];
-  screen::GotoXY(s.column + fields[current].CursorCell(), s.row);
+  screen::MoveCursor(s.column + fields[current].CursorCell(), s.row);
   screen::SetCursorShape(insert ? kInsertStart : kOverwriteStart, kCursorEnd);
 }
 
@@ -261,8 +261,8 @@ ExitCommand EntryScreen::Run() {
   s.Begin(*this);
   std::optional<ExitCommand> exit;
   while (!exit) {
-    const uint8_t key = keyboard::ReadKey();
-    exit = s.TakeKey(key, key == 0 ? keyboard::ReadKey() : 0, *this);
+    const uint8_t key = keyboard::TakeKeyCode();
+    exit = s.TakeKey(key, key == 0 ? keyboard::TakeKeyCode() : 0, *this);
   }
   s.End();
   screen::SetCursorShape(static_cast<uint8_t>(cursor_shape >> 8),

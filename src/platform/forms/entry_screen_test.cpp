@@ -193,7 +193,7 @@ FormRun RunForm(std::string_view keys, bool name_required) {
   ShapeRecordingDisplay shown(*display::ParseKeyScript(keys, nullptr), &run.cursor_shapes);
   run.result.exit_code = display::RunOnDisplay(shown, [&] {
     for (int row = 1; row <= screen::kRows; ++row) {
-      screen::FastWrite(std::string(screen::kColumns, '.'), row, 1, kDotAttr);
+      screen::PlaceText(std::string(screen::kColumns, '.'), row, 1, kDotAttr);
     }
     screen::SetCursorShape(0x20, 0);  // hidden, as the program keeps it
     EntryScreen screen;
