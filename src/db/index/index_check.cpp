@@ -25,6 +25,8 @@ struct Walk {
   }
 };
 
+// The key order written plainly, apart from the index's own faster comparison, so that the
+// check does not share its faults.
 int CompareBytes(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);

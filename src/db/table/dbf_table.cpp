@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
-#include "db/index/tbx_index.h"
+#include "db/file/memo_scratch.h"
+#include "db/index/key_work_buffer.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace shdial::db {
-
-namespace {
-
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace
 
 std::unique_ptr<DbfTable> DbfTable::Init(std::unique_ptr<DbfFile> table) {
   if (DbStatus != 0 || table == nullptr) return nullptr;
@@ -511,7 +501,7 @@ void DbfTable::PutField(uint16_t n, std::string_view value) {
 }
 
 uint16_t DbfTable::FieldNumber(std::string_view name) {
-  const std::string wanted = UpperCase(name.substr(0, kMaxFieldName));
+  const std::string wanted = AsciiUpperCase(name.substr(0, kMaxFieldName));
   const uint16_t count = FieldCount();
   for (uint16_t f = 1; f <= count; ++f) {
     FieldDesc desc;

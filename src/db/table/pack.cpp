@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "db/index/tbx_page.h"
+#include "db/file/little_endian.h"
+#include "db/file/memo_scratch.h"
 #include "db/table/dbf_table.h"
 #include "platform/files.h"
 
