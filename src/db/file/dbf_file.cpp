@@ -433,6 +433,15 @@ void DbfFile::WriteHeaderUncollected() {
 
 bool DbfFile::BufferTests() { return EntryTest() && OpenTest(); }
 
+const FieldDesc* DbfFile::FieldOf(uint16_t n) {
+  if (!RecordTests()) return nullptr;
+  if (n == 0 || n > field_descs_.size()) {
+    DbStatus = kFieldOutOfRange;
+    return nullptr;
+  }
+  return &field_descs_[n - 1];
+}
+
 bool DbfFile::RecordTests() {
   if (!BufferTests()) return false;
   if (current_rec_ == 0) {
@@ -508,30 +517,22 @@ void DbfFile::Undelete() {
 }
 
 std::string DbfFile::GetField(uint16_t n) {
-  if (!RecordTests()) return {};
-  if (n == 0 || n > field_descs_.size()) {
-    DbStatus = kFieldOutOfRange;
-    return {};
-  }
-  const FieldDesc& desc = field_descs_[n - 1];
-  return std::string(record_buffer_.begin() + desc.Offset,
-                     record_buffer_.begin() + desc.Offset + desc.Length);
+  const FieldDesc* desc = FieldOf(n);
+  if (desc == nullptr) return {};
+  return std::string(record_buffer_.begin() + desc->Offset,
+                     record_buffer_.begin() + desc->Offset + desc->Length);
 }
 
 void DbfFile::PutField(uint16_t n, std::string_view value) {
-  if (!RecordTests()) return;
-  if (n == 0 || n > field_descs_.size()) {
-    DbStatus = kFieldOutOfRange;
-    return;
-  }
-  const FieldDesc& desc = field_descs_[n - 1];
+  const FieldDesc* desc = FieldOf(n);
+  if (desc == nullptr) return;
   std::string stored;
-  const uint16_t code = FormatFieldValue(desc, value, &stored);
+  const uint16_t code = FormatFieldValue(*desc, value, &stored);
   if (code != 0) {
     DbStatus = code;
     return;
   }
-  std::copy(stored.begin(), stored.end(), record_buffer_.begin() + desc.Offset);
+  std::copy(stored.begin(), stored.end(), record_buffer_.begin() + desc->Offset);
   modified_ = true;
 }
 
@@ -590,24 +591,20 @@ std::string DbfFile::ReadFieldAt(int32_t r, uint16_t n) {
 }
 
 void DbfFile::WriteFieldAt(uint16_t n, std::string_view value) {
-  if (!RecordTests()) return;
-  if (n == 0 || n > field_descs_.size()) {
-    DbStatus = kFieldOutOfRange;
-    return;
-  }
-  const FieldDesc& desc = field_descs_[n - 1];
+  const FieldDesc* desc = FieldOf(n);
+  if (desc == nullptr) return;
   // Only a stored record has a place on disk, and only a value of the field's length fits it.
   if (current_rec_ > header_.record_count) {
     DbStatus = kRecordOutOfRange;
     return;
   }
-  if (value.size() != desc.Length) {
+  if (value.size() != desc->Length) {
     DbStatus = kInvalidValue;
     return;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
-  if (!WriteAt(RecordOffset(current_rec_) + desc.Offset, {bytes, value.size()})) return;
-  std::copy(value.begin(), value.end(), record_buffer_.begin() + desc.Offset);
+  if (!WriteAt(RecordOffset(current_rec_) + desc->Offset, {bytes, value.size()})) return;
+  std::copy(value.begin(), value.end(), record_buffer_.begin() + desc->Offset);
 }
 
 }  // namespace shdial::db

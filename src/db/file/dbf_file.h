@@ -99,6 +99,8 @@ class DbfFile final : public DbFile {
   void WriteHeaderUncollected();
   bool BufferTests();  // entry test, open test
   bool RecordTests();  // as BufferTests, and a current record (312 without one)
+  // RecordTests, then the descriptor of field n (314 when there is none); null on failure.
+  const FieldDesc* FieldOf(uint16_t n);
 
   DbfHeader header_;
   std::vector<FieldDesc> field_descs_;

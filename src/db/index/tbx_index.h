@@ -116,6 +116,18 @@ class TbxIndex : public IndexBase {
   std::string KeyOfText(std::string_view text) const;
 
   // tbx_search.cpp: search and navigation.
+  // The position and the state bits, to go back to when an operation fails.
+  struct Mark {
+    Position pos;
+    uint8_t state;
+  };
+  Mark Here() const { return {pos_, state_}; }
+  bool GoBack(const Mark& mark) {  // false, for the failure that calls it
+    pos_ = mark.pos;
+    state_ = mark.state;
+    return false;
+  }
+  bool NotEmptyTest();  // 354 when the index is empty
   bool ValidChild(int32_t page) const;
   bool DescendTo(int32_t page);  // Level += 1 with PagePath at the new level = page
   int FindRecord(const PageView& page) const;
@@ -141,8 +153,10 @@ class TbxIndex : public IndexBase {
   bool EntryToRemove(int32_t* page_no, int* i);
   bool Rebalance(int32_t* page_no, int* i);
   bool BorrowForLeftmost(int32_t page_no, int32_t parent_no, int32_t* right_no);
-  void BorrowFromLeft(int32_t left_no, int32_t short_no, int32_t parent_no, int separator);
-  bool MergeIntoLeft(int32_t left_no, int32_t short_no, int32_t parent_no, int separator);
+  static void BorrowFromLeft(const PageView& left, const PageView& shorter, const PageView& parent,
+                             int separator);
+  bool MergeIntoLeft(const PageView& left, const PageView& shorter, const PageView& parent,
+                     int separator, int32_t short_no);
   void CollapseRoot(int32_t merged_no);
   void FreePageOf(int32_t page);
 

@@ -20,6 +20,12 @@ bool TbxIndex::Compare(const PageView& page, int i, std::string_view key, int* r
   return true;
 }
 
+bool TbxIndex::NotEmptyTest() {
+  if ((state_ & kEmpty) == 0) return true;
+  DbStatus = kIndexEmpty;
+  return false;
+}
+
 bool TbxIndex::ValidChild(int32_t page) const { return page >= 2 && page <= last_page_; }
 
 bool TbxIndex::DescendTo(int32_t page) {
@@ -72,30 +78,21 @@ bool TbxIndex::SearchPage(const PageView& page, std::string_view key, bool last,
 bool TbxIndex::Find(std::string_view key, bool last) {
   if (!OwnFileTests()) return false;
   state_ &= ~(kBeforeFirst | kAfterLast);
-  if (state_ & kEmpty) {
-    DbStatus = kIndexEmpty;
-    return false;
-  }
-  const Position saved = pos_;
-  const uint8_t saved_state = state_;
-  auto restore = [&] {
-    pos_ = saved;
-    state_ = saved_state;
-    return false;
-  };
+  if (!NotEmptyTest()) return false;
+  const Mark start = Here();
   pos_.level = 1;
   pos_.path[1] = root_page_;
   int candidate = 0;
   for (;;) {
     uint8_t* buffer = GetPage(pos_.path[pos_.level]);
-    if (buffer == nullptr) return restore();
+    if (buffer == nullptr) return GoBack(start);
     const PageView page(buffer);
     if (!page.CountOk()) {
       Damaged();
-      return restore();
+      return GoBack(start);
     }
     int j = 0, c = 0;
-    if (!SearchPage(page, key, last, &j, &c)) return restore();
+    if (!SearchPage(page, key, last, &j, &c)) return GoBack(start);
     const bool hit = last ? c <= 0 : c >= 0;
     if (hit) {
       pos_.current_rec = static_cast<int32_t>(page.RecordNo(j));
@@ -113,7 +110,7 @@ bool TbxIndex::Find(std::string_view key, bool last) {
     }
     const int32_t next = last ? (hit ? page.Child(j) : page.LeftChild())
                               : (hit ? page.PagePointer(j - 1) : page.Child(j));
-    if (!DescendTo(next)) return restore();
+    if (!DescendTo(next)) return GoBack(start);
   }
 }
 
@@ -122,11 +119,8 @@ void TbxIndex::FindLast(std::string_view key) { Find(key, true); }
 
 void TbxIndex::SeekEnd(bool last) {
   if (!OwnFileTests()) return;
-  if (state_ & kEmpty) {
-    DbStatus = kIndexEmpty;
-    return;
-  }
-  const Position saved = pos_;
+  if (!NotEmptyTest()) return;
+  const Mark start = Here();
   pos_.level = 1;
   pos_.path[1] = root_page_;
   for (;;) {
@@ -134,7 +128,7 @@ void TbxIndex::SeekEnd(bool last) {
     const PageView page(buffer);
     if (buffer != nullptr && !page.CountOk()) Damaged();
     if (DbStatus != 0) {
-      pos_ = saved;
+      GoBack(start);
       return;
     }
     if (page.IsLeaf()) {
@@ -143,7 +137,7 @@ void TbxIndex::SeekEnd(bool last) {
       return;
     }
     if (!DescendTo(last ? page.Child(page.Count()) : page.LeftChild())) {
-      pos_ = saved;
+      GoBack(start);
       return;
     }
   }
@@ -154,32 +148,23 @@ void TbxIndex::Last() { SeekEnd(true); }
 
 bool TbxIndex::Step(bool forward) {
   if (!OwnFileTests()) return false;
-  if (state_ & kEmpty) {
-    DbStatus = kIndexEmpty;
-    return false;
-  }
+  if (!NotEmptyTest()) return false;
   if (pos_.current_rec == 0) {
     DbStatus = kNoCurrentKey;
     return false;
   }
-  const Position saved = pos_;
-  const uint8_t saved_state = state_;
-  auto restore = [&] {
-    pos_ = saved;
-    state_ = saved_state;
-    return false;
-  };
+  const Mark start = Here();
   state_ &= ~(kBeforeFirst | kAfterLast);
   uint8_t* buffer = GetPage(pos_.path[pos_.level]);
-  if (buffer == nullptr) return restore();
+  if (buffer == nullptr) return GoBack(start);
   const PageView page(buffer);
   const int i = page.CountOk() ? FindRecord(page) : 0;
   if (i == 0) {
     Damaged();
-    return restore();
+    return GoBack(start);
   }
   if (!page.IsLeaf()) {
-    return StepDown(forward, forward ? page.Child(i) : page.PagePointer(i - 1)) || restore();
+    return StepDown(forward, forward ? page.Child(i) : page.PagePointer(i - 1)) || GoBack(start);
   }
   if (forward && i < page.Count()) {
     pos_.current_rec = static_cast<int32_t>(page.RecordNo(i + 1));
@@ -193,11 +178,11 @@ bool TbxIndex::Step(bool forward) {
     case Climb::kMoved:
       return true;
     case Climb::kFailed:
-      return restore();
+      return GoBack(start);
     case Climb::kAtTop:
       break;
   }
-  restore();
+  GoBack(start);
   MarkEnd(!forward);
   return true;
 }
@@ -257,13 +242,11 @@ TbxIndex::Climb TbxIndex::StepUp(bool forward) {
 // record number in a page, and a damaged file may hold a record twice there. Walkers would loop
 // for ever, so that ends in 352.
 void TbxIndex::StepChecked(bool forward) {
-  const Position before = pos_;
-  const uint8_t before_state = state_;
+  const Mark before = Here();
   if (!Step(forward)) return;
   const uint8_t end = forward ? kAfterLast : kBeforeFirst;
-  if ((state_ & end) == 0 && pos_.current_rec == before.current_rec) {
-    pos_ = before;
-    state_ = before_state;
+  if ((state_ & end) == 0 && pos_.current_rec == before.pos.current_rec) {
+    GoBack(before);
     Damaged();
   }
 }

@@ -160,10 +160,7 @@ void TbxIndex::FreePageOf(int32_t page) {
 
 void TbxIndex::DeleteKey() {
   if (!OwnFileTests()) return;
-  if (state_ & kEmpty) {
-    DbStatus = kIndexEmpty;
-    return;
-  }
+  if (!NotEmptyTest()) return;
   if (pos_.current_rec == 0) {
     DbStatus = kNoCurrentKey;
     return;
@@ -259,17 +256,18 @@ bool TbxIndex::Rebalance(int32_t* page_no, int* i) {
   }
   cache_.SetPinned(short_page, false);
   if (parent_no != root_page_) cache_.SetPinned(parent_no, false);
-  const int nl = PageView(cache_.BufferOf(left_no)).Count();
-  if (nl < 1 || nl > kMaxEntries) {
+  const PageView left(cache_.BufferOf(left_no));
+  const PageView shorter(cache_.BufferOf(short_no));
+  if (left.Count() < 1 || left.Count() > kMaxEntries) {
     Damaged();
     return false;
   }
-  if (nl > kMinEntries) {
-    BorrowFromLeft(left_no, short_no, parent_no, separator);
+  if (left.Count() > kMinEntries) {
+    BorrowFromLeft(left, shorter, parent, separator);
     return false;
   }
-  if (!MergeIntoLeft(left_no, short_no, parent_no, separator)) return false;
-  if (parent_no == root_page_ && PageView(cache_.BufferOf(parent_no)).Count() == 1) {
+  if (!MergeIntoLeft(left, shorter, parent, separator, short_no)) return false;
+  if (parent_no == root_page_ && parent.Count() == 1) {
     CollapseRoot(left_no);
     return false;
   }
@@ -314,10 +312,8 @@ bool TbxIndex::BorrowForLeftmost(int32_t page_no, int32_t parent_no, int32_t* ri
 }
 
 // The short page takes e entries through the parent from its left sibling of more than 15.
-void TbxIndex::BorrowFromLeft(int32_t left_no, int32_t short_no, int32_t parent_no, int separator) {
-  const PageView left(cache_.BufferOf(left_no));
-  const PageView shorter(cache_.BufferOf(short_no));
-  const PageView parent(cache_.BufferOf(parent_no));
+void TbxIndex::BorrowFromLeft(const PageView& left, const PageView& shorter, const PageView& parent,
+                              int separator) {
   const int nl = left.Count();
   const int np = shorter.Count();
   const int e = (nl - (kMinEntries - 1)) / 2;
@@ -334,11 +330,9 @@ void TbxIndex::BorrowFromLeft(int32_t left_no, int32_t short_no, int32_t parent_
 }
 
 // The separator and the short page's entries join the left sibling of at most 15, and the short
-// page is freed; the separator stays in the parent, to be removed from there.
-bool TbxIndex::MergeIntoLeft(int32_t left_no, int32_t short_no, int32_t parent_no, int separator) {
-  const PageView left(cache_.BufferOf(left_no));
-  const PageView shorter(cache_.BufferOf(short_no));
-  const PageView parent(cache_.BufferOf(parent_no));
+// page `short_no` is freed; the separator stays in the parent, to be removed from there.
+bool TbxIndex::MergeIntoLeft(const PageView& left, const PageView& shorter, const PageView& parent,
+                             int separator, int32_t short_no) {
   const int nl = left.Count();
   const int np = shorter.Count();
   left.CopyEntry(nl + 1, parent, separator);

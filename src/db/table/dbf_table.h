@@ -113,6 +113,9 @@ class DbfTable final {
   // Moves `index` from the entry with `key` and record `rec` to `new_key`.
   void MoveKey(IndexBase& index, int32_t rec, const std::string& key, const std::string& new_key);
   bool OpenTableTest();
+  // Search (FindFirst) or SearchLast (FindLast); First or Last.
+  void SearchKey(bool last);
+  void GoToEnd(bool last);
   uint16_t FieldNumber(std::string_view name);
   std::string ReadMemo(uint16_t n);
   void WriteMemo(uint16_t n);
