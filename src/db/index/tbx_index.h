@@ -89,7 +89,6 @@ class TbxIndex : public IndexBase {
     int32_t current_rec = 0;
     std::array<int32_t, kMaxLevels + 1> path{};  // levels 1..8
     int level = 1;
-    uint8_t state = 0;
   };
 
   // The cache's way to the index file.
