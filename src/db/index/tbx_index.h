@@ -20,7 +20,7 @@
 
 namespace shdial::db {
 
-struct IndexCheckReport;
+class IndexChecker;
 
 class TbxIndex : public IndexBase {
  public:
@@ -82,7 +82,7 @@ class TbxIndex : public IndexBase {
   bool Load(std::string_view name);
 
  private:
-  friend IndexCheckReport CheckIndex(TbxIndex& index, bool against_table);
+  friend class IndexChecker;
   class KeyReader;
 
   struct Position {
