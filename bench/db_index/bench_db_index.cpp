@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "db/file/status.h"
 #include "db/index/tbx_index.h"
+#include "db/table/db_library.h"
 #include "db/table/dbf_table.h"
-#include "db/table/status.h"
 
 namespace {
 

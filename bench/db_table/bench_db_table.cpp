@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "db/table/dbf_file.h"
-#include "db/table/status.h"
+#include "db/file/dbf_file.h"
+#include "db/file/status.h"
 
 namespace {
 

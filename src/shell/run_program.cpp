@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "db/table/memo_scratch.h"
+#include "db/table/db_library.h"
 #include "eclipse/choice.h"
 #include "eclipse/eclipse_list.h"
 #include "eclipse/scan.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "db/file/dbf_file.h"
+#include "db/file/status.h"
 #include "db/index/index_check.h"
 #include "db/index/tbx_index.h"
-#include "db/table/dbf_file.h"
-#include "db/table/status.h"
 
 using namespace shdial::db;
 

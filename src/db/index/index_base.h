@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/table/dbf_file.h"
+#include "db/file/dbf_file.h"
 
 namespace shdial::db {
 

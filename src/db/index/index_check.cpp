@@ -9,22 +9,8 @@ namespace shdial::db {
 
 namespace {
 
-struct Walk {
-  TbxIndex& index;
-  IndexCheckReport& report;
-  std::set<int32_t> seen;
-  int leaf_level = 0;
-  struct Item {
-    std::string stored;
-    int32_t rec;
-  };
-  std::vector<Item> items;
-
-  void Problem(const std::string& text) {
-    if (report.problems.size() < 100) report.problems.push_back(text);
-  }
-};
-
+// The key order written plainly, apart from the index's own faster comparison, so that the
+// check does not share its faults.
 int CompareBytes(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
@@ -33,6 +19,157 @@ int CompareBytes(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+// The steps of CheckIndex over one open index; it reads the pages through the index's cache.
+class IndexChecker {
+ public:
+  IndexChecker(TbxIndex& index, IndexCheckReport& report)
+      : index_(index), report_(report), last_(index.last_page_) {}
+
+  // Depth-first from the root, in key order: the pages' own invariants, and the entries.
+  void WalkTree() { Visit(kRootPage, 1); }
+  // The counts of the walk, and the empty mark against the root.
+  void Count();
+  // Order, with full keys where the stored prefixes of 23 characters tie.
+  void CheckOrder();
+  // The free chain: within the file, no page in use, no loop; every page in use or free.
+  void CheckFreeChain();
+  // Every record of the owner once, under the start of its own key.
+  void CheckAgainstTable();
+
+ private:
+  struct Item {
+    std::string stored;
+    int32_t rec;
+  };
+
+  void Problem(const std::string& text) {
+    if (report_.problems.size() < 100) report_.problems.push_back(text);
+  }
+  void Visit(int32_t page_no, int level);
+
+  TbxIndex& index_;
+  IndexCheckReport& report_;
+  const int32_t last_;
+  std::set<int32_t> seen_;
+  int leaf_level_ = 0;
+  std::vector<Item> items_;
+};
+
+// A page is copied before its children are fetched.
+void IndexChecker::Visit(int32_t page_no, int level) {
+  if (DbStatus != 0) return;
+  if (level > kMaxLevels) {
+    Problem("more than 8 levels at page " + std::to_string(page_no));
+    return;
+  }
+  if (page_no != kRootPage && (page_no < 2 || page_no > last_)) {
+    Problem("page " + std::to_string(page_no) + " beyond the file");
+    return;
+  }
+  if (!seen_.insert(page_no).second) {
+    Problem("page " + std::to_string(page_no) + " reached twice");
+    return;
+  }
+  const uint8_t* buffer = index_.GetPage(page_no);
+  if (buffer == nullptr) {
+    Problem("page " + std::to_string(page_no) + " unreadable");
+    return;
+  }
+  uint8_t copy[kPageSize];
+  std::memcpy(copy, buffer, kPageSize);
+  const PageView page(copy);
+  const int n = page.Count();
+  report_.levels = std::max(report_.levels, level);
+  if (n > kMaxEntries) {
+    Problem("page " + std::to_string(page_no) + " has " + std::to_string(n) + " entries");
+    return;
+  }
+  if (page_no != kRootPage && n < kMinEntries) {
+    Problem("page " + std::to_string(page_no) + " has only " + std::to_string(n) + " entries");
+  }
+  if (page_no == kRootPage && n == 0 && !page.IsLeaf()) Problem("empty root with a child");
+  if (page.IsLeaf()) {
+    if (leaf_level_ == 0) leaf_level_ = level;
+    if (leaf_level_ != level) {
+      Problem("leaf " + std::to_string(page_no) + " on level " + std::to_string(level) +
+              ", others on " + std::to_string(leaf_level_));
+    }
+  }
+  for (int i = 0; i <= n; ++i) {
+    if (i >= 1)
+      items_.push_back({std::string(page.Key(i)), static_cast<int32_t>(page.RecordNo(i))});
+    if (!page.IsLeaf()) Visit(page.PagePointer(i), level + 1);
+  }
+}
+
+void IndexChecker::Count() {
+  report_.pages_in_use = static_cast<int32_t>(seen_.size());
+  report_.entries = static_cast<int32_t>(items_.size());
+  if (((index_.State() & IndexBase::kEmpty) != 0) != items_.empty()) {
+    report_.problems.push_back("empty mark does not match the root");
+  }
+}
+
+void IndexChecker::CheckOrder() {
+  for (std::size_t k = 1; k < items_.size() && DbStatus == 0; ++k) {
+    const auto& a = items_[k - 1];
+    const auto& b = items_[k];
+    int c;
+    if (a.stored.size() == kStoredKeyLength && a.stored == b.stored) {
+      c = CompareBytes(index_.KeyOf(a.rec), index_.KeyOf(b.rec));
+    } else {
+      c = CompareBytes(a.stored, b.stored);
+    }
+    if (c > 0) {
+      Problem("records " + std::to_string(a.rec) + " and " + std::to_string(b.rec) +
+              " out of order");
+    }
+  }
+}
+
+void IndexChecker::CheckFreeChain() {
+  std::set<int32_t> free_seen;
+  for (int32_t p = index_.free_page_; p != 0 && DbStatus == 0;) {
+    if (p < 2 || p > last_) {
+      Problem("free page " + std::to_string(p) + " beyond the file");
+      break;
+    }
+    if (seen_.count(p) != 0) Problem("free page " + std::to_string(p) + " in use");
+    if (!free_seen.insert(p).second) {
+      Problem("free chain loops at page " + std::to_string(p));
+      break;
+    }
+    uint8_t link[4];
+    if (!index_.ReadAt(kPageSize * static_cast<uint32_t>(p), link, 4)) break;
+    p = static_cast<int32_t>(GetU32(link));
+  }
+  report_.free_pages = static_cast<int32_t>(free_seen.size());
+  if (DbStatus == 0 && report_.pages_in_use + report_.free_pages != last_) {
+    Problem(std::to_string(last_ - report_.pages_in_use - report_.free_pages) +
+            " pages neither in use nor free");
+  }
+}
+
+void IndexChecker::CheckAgainstTable() {
+  const int32_t records = index_.Owner()->RecordCount();
+  std::vector<uint8_t> count(static_cast<std::size_t>(records > 0 ? records : 0) + 1, 0);
+  for (const auto& item : items_) {
+    if (item.rec < 1 || item.rec > records) {
+      Problem("entry for record " + std::to_string(item.rec) + " beyond the table");
+      continue;
+    }
+    if (count[item.rec]++ == 1) Problem("record " + std::to_string(item.rec) + " twice");
+    const std::string key = index_.KeyOf(item.rec);
+    if (DbStatus != 0) break;
+    if (key.substr(0, kStoredKeyLength) != item.stored) {
+      Problem("record " + std::to_string(item.rec) + " filed under another key");
+    }
+  }
+  for (int32_t r = 1; r <= records; ++r) {
+    if (count[r] == 0) Problem("record " + std::to_string(r) + " missing");
+  }
+}
 
 IndexCheckReport CheckIndex(TbxIndex& index, bool against_table) {
   IndexCheckReport report;
@@ -44,126 +181,13 @@ IndexCheckReport CheckIndex(TbxIndex& index, bool against_table) {
     report.problems.push_back("index not open");
     return report;
   }
-  Walk walk{index, report, {}, 0, {}};
-  const int32_t last = index.last_page_;
-
-  // Depth-first, in key order; a page is copied before its children are fetched.
-  struct Frame {
-    int32_t page;
-    int level;
-  };
-  auto visit = [&](auto&& self, Frame f) -> void {
-    if (DbStatus != 0) return;
-    if (f.level > kMaxLevels) {
-      walk.Problem("more than 8 levels at page " + std::to_string(f.page));
-      return;
-    }
-    if (f.page != kRootPage && (f.page < 2 || f.page > last)) {
-      walk.Problem("page " + std::to_string(f.page) + " beyond the file");
-      return;
-    }
-    if (!walk.seen.insert(f.page).second) {
-      walk.Problem("page " + std::to_string(f.page) + " reached twice");
-      return;
-    }
-    const uint8_t* buffer = index.GetPage(f.page);
-    if (buffer == nullptr) {
-      walk.Problem("page " + std::to_string(f.page) + " unreadable");
-      return;
-    }
-    uint8_t copy[kPageSize];
-    std::memcpy(copy, buffer, kPageSize);
-    const PageView page(copy);
-    const int n = page.Count();
-    report.levels = std::max(report.levels, f.level);
-    if (n > kMaxEntries) {
-      walk.Problem("page " + std::to_string(f.page) + " has " + std::to_string(n) + " entries");
-      return;
-    }
-    if (f.page != kRootPage && n < kMinEntries) {
-      walk.Problem("page " + std::to_string(f.page) + " has only " + std::to_string(n) +
-                   " entries");
-    }
-    if (f.page == kRootPage && n == 0 && !page.IsLeaf()) walk.Problem("empty root with a child");
-    if (page.IsLeaf()) {
-      if (walk.leaf_level == 0) walk.leaf_level = f.level;
-      if (walk.leaf_level != f.level) {
-        walk.Problem("leaf " + std::to_string(f.page) + " on level " + std::to_string(f.level) +
-                     ", others on " + std::to_string(walk.leaf_level));
-      }
-    }
-    for (int i = 0; i <= n; ++i) {
-      if (i >= 1) {
-        walk.items.push_back({std::string(page.Key(i)), static_cast<int32_t>(page.RecordNo(i))});
-      }
-      if (!page.IsLeaf()) self(self, Frame{page.PagePointer(i), f.level + 1});
-    }
-  };
-  visit(visit, Frame{kRootPage, 1});
+  IndexChecker checker(index, report);
+  checker.WalkTree();
   if (DbStatus != 0) return report;
-  report.pages_in_use = static_cast<int32_t>(walk.seen.size());
-  report.entries = static_cast<int32_t>(walk.items.size());
-  if (((index.State() & IndexBase::kEmpty) != 0) != walk.items.empty()) {
-    report.problems.push_back("empty mark does not match the root");
-  }
-
-  // Order, with full keys where the stored prefixes of 23 characters tie.
-  for (std::size_t k = 1; k < walk.items.size() && DbStatus == 0; ++k) {
-    const auto& a = walk.items[k - 1];
-    const auto& b = walk.items[k];
-    int c;
-    if (a.stored.size() == kStoredKeyLength && a.stored == b.stored) {
-      c = CompareBytes(index.KeyOf(a.rec), index.KeyOf(b.rec));
-    } else {
-      c = CompareBytes(a.stored, b.stored);
-    }
-    if (c > 0) {
-      walk.Problem("records " + std::to_string(a.rec) + " and " + std::to_string(b.rec) +
-                   " out of order");
-    }
-  }
-
-  // The free chain.
-  std::set<int32_t> free_seen;
-  for (int32_t p = index.free_page_; p != 0 && DbStatus == 0;) {
-    if (p < 2 || p > last) {
-      walk.Problem("free page " + std::to_string(p) + " beyond the file");
-      break;
-    }
-    if (walk.seen.count(p) != 0) walk.Problem("free page " + std::to_string(p) + " in use");
-    if (!free_seen.insert(p).second) {
-      walk.Problem("free chain loops at page " + std::to_string(p));
-      break;
-    }
-    uint8_t link[4];
-    if (!index.ReadAt(kPageSize * static_cast<uint32_t>(p), link, 4)) break;
-    p = static_cast<int32_t>(GetU32(link));
-  }
-  report.free_pages = static_cast<int32_t>(free_seen.size());
-  if (DbStatus == 0 && report.pages_in_use + report.free_pages != last) {
-    walk.Problem(std::to_string(last - report.pages_in_use - report.free_pages) +
-                 " pages neither in use nor free");
-  }
-
-  if (against_table && DbStatus == 0) {
-    const int32_t records = index.Owner()->RecordCount();
-    std::vector<uint8_t> count(static_cast<std::size_t>(records > 0 ? records : 0) + 1, 0);
-    for (const auto& item : walk.items) {
-      if (item.rec < 1 || item.rec > records) {
-        walk.Problem("entry for record " + std::to_string(item.rec) + " beyond the table");
-        continue;
-      }
-      if (count[item.rec]++ == 1) walk.Problem("record " + std::to_string(item.rec) + " twice");
-      const std::string key = index.KeyOf(item.rec);
-      if (DbStatus != 0) break;
-      if (key.substr(0, kStoredKeyLength) != item.stored) {
-        walk.Problem("record " + std::to_string(item.rec) + " filed under another key");
-      }
-    }
-    for (int32_t r = 1; r <= records; ++r) {
-      if (count[r] == 0) walk.Problem("record " + std::to_string(r) + " missing");
-    }
-  }
+  checker.Count();
+  checker.CheckOrder();
+  checker.CheckFreeChain();
+  if (against_table && DbStatus == 0) checker.CheckAgainstTable();
   return report;
 }
 

@@ -1,5 +1,9 @@
-// A B-tree index file over one key field of a table (page layout in tbx_page.h), with its page
-// cache, and the key work buffer shared by every rebuild.
+// A B-tree index file over one key field of a table (layout in tbx_page.h), with its page cache.
+//
+// Calling order: Init (a new file) or InitOpen (an existing one), then Open; navigate, search,
+// AddKey and DeleteKey while open; Flush or Close. The work of the operations lies in four
+// files: tbx_index.cpp (construction, the file and its cache), tbx_search.cpp (search and
+// navigation), tbx_update.cpp (insert and delete), tbx_rebuild.cpp (Rebuild and Clear).
 #pragma once
 
 #include <array>
@@ -7,27 +11,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "db/index/index_base.h"
+#include "db/index/key_work_buffer.h"
+#include "db/index/page_cache.h"
 #include "db/index/tbx_page.h"
 
 namespace shdial::db {
 
-// The key work buffer of Rebuild: 16384 bytes after InitIndexUnit, at most 65520.
-extern uint16_t KeyWorkBufferSize;
-// True only while a Rebuild runs: the page cache may then grow while memory lasts.
-extern bool CacheGrowth;
-
-// The index unit's start-up: allocates the 16384-byte key work buffer (301 when the heap
-// cannot give it). Called once at program start.
-void InitIndexUnit();
-// Replaces the work buffer by one of at least 16384 bytes, or of the largest free heap block
-// when that is smaller. Sets no status code.
-void SetKeyWorkBuffer(uint16_t size);
-
-struct IndexCheckReport;
+class IndexChecker;
 
 class TbxIndex : public IndexBase {
  public:
@@ -69,8 +62,8 @@ class TbxIndex : public IndexBase {
   uint16_t KeyField() const { return key_field_; }
   // Pages read from the file since the index was constructed (for tests of the cache).
   uint32_t PageReads() const { return page_reads_; }
-  uint16_t CacheSize() const { return static_cast<uint16_t>(cache_.size()); }
-  uint16_t CacheUsed() const { return static_cast<uint16_t>(used_); }
+  uint16_t CacheSize() const { return cache_.size(); }
+  uint16_t CacheUsed() const { return cache_.used(); }
 
   // One read or write of the index file while it is open (for tests of the cache).
   struct FileAccess {
@@ -89,70 +82,86 @@ class TbxIndex : public IndexBase {
   bool Load(std::string_view name);
 
  private:
-  friend IndexCheckReport CheckIndex(TbxIndex& index, bool against_table);
+  friend class IndexChecker;
+  class KeyReader;
 
   struct Position {
     int32_t current_rec = 0;
     std::array<int32_t, kMaxLevels + 1> path{};  // levels 1..8
     int level = 1;
-    uint8_t state = 0;
-  };
-  struct CacheEntry {
-    int32_t page_no = 0;  // 0: holds no page (page 0 is the header, never cached)
-    uint8_t* buffer = nullptr;
-    bool clean = true;
-    bool pinned = false;
-    int prev = -1, next = -1;  // the use list, most recent first
   };
 
-  // The page cache.
-  uint8_t* GetPage(int32_t page);  // -1: a fresh page
-  uint8_t* NewPage();
-  int Lookup(int32_t page) const;
-  void Place(int32_t page, int e);  // the entry e now holds the page
-  void Unplace(int32_t page);
-  int ChooseEntry();
-  bool GrowCache();
-  bool WriteEntry(int e);
-  void MoveToFront(int e);
-  void Unlink(int e);
-  void PushFront(int e);
-  void NoteEntry(int e);
-  void UnpinAllButRoot();
-  void SetClean(int page, bool clean);
-  void SetPinned(int page, bool pinned);
-  void Forget(int page);  // the entry of a freed page no longer holds it
-  void SwapBuffers(int32_t page_a, int32_t page_b);
-  bool AllocateCache();
-  void ReleaseCache();
-  void ResetToEmptyRoot(int e);
+  // The cache's way to the index file.
+  class CacheFile final : public PageCache::File {
+   public:
+    explicit CacheFile(TbxIndex& index) : index_(index) {}
+    bool WritePages(int32_t first, const uint8_t* bytes, uint32_t count) override;
+    int32_t LastPage() const override { return index_.last_page_; }
 
-  // File access with the library's error recording.
+   private:
+    TbxIndex& index_;
+  };
+
+  // tbx_index.cpp: the file and its pages.
+  // The page through the cache (-1: a fresh page, from the free chain or after the last one);
+  // null on failure.
+  uint8_t* GetPage(int32_t page);
   bool ReadAt(uint32_t offset, uint8_t* data, uint32_t n);
   bool WriteAt(uint32_t offset, const uint8_t* data, uint32_t n);
   bool TruncateAt(uint32_t offset);
   void EncodeHeader(uint8_t* out) const;
   bool WriteHeader();
   void Damaged();  // 352: the file contradicts its own structure
-
-  class KeyReader;
   std::string KeyOfText(std::string_view text) const;
 
-  // Navigation helpers.
+  // tbx_search.cpp: search and navigation.
+  // The position and the state bits, to go back to when an operation fails.
+  struct Mark {
+    Position pos;
+    uint8_t state;
+  };
+  Mark Here() const { return {pos_, state_}; }
+  bool GoBack(const Mark& mark) {  // false, for the failure that calls it
+    pos_ = mark.pos;
+    state_ = mark.state;
+    return false;
+  }
+  bool NotEmptyTest();  // 354 when the index is empty
   bool ValidChild(int32_t page) const;
   bool DescendTo(int32_t page);  // Level += 1 with PagePath at the new level = page
   int FindRecord(const PageView& page) const;
   // Compares entry i of the page with `key` under the 23-character rule: <0, 0, >0, or false
   // when rebuilding the full key failed.
   bool Compare(const PageView& page, int i, std::string_view key, int* result);
+  // The entry of the page the search goes on from, *j, and its comparison with the key, *c:
+  // the first entry not less than the key (else the last) for FindFirst, the last not greater
+  // (else the first) for FindLast. False when a comparison failed.
+  bool SearchPage(const PageView& page, std::string_view key, bool last, int* j, int* c);
   bool Find(std::string_view key, bool last);
-  bool Step(bool forward);
-  void StepChecked(bool forward);
   void SeekEnd(bool last);
+  bool Step(bool forward);
+  enum class Climb { kMoved, kAtTop, kFailed };
+  bool StepDown(bool forward, int32_t child);
+  Climb StepUp(bool forward);
+  void StepChecked(bool forward);
+
+  // tbx_update.cpp: insert and delete.
+  bool InsertPosition(std::string_view key, int* position);
+  bool SplitRoot(int leaf_level, int32_t* page_no);
+  bool SplitPage(int32_t page_no, int position, uint8_t* entry);
+  bool EntryToRemove(int32_t* page_no, int* i);
+  bool Rebalance(int32_t* page_no, int* i);
+  bool BorrowForLeftmost(int32_t page_no, int32_t parent_no, int32_t* right_no);
+  static void BorrowFromLeft(const PageView& left, const PageView& shorter, const PageView& parent,
+                             int separator);
+  bool MergeIntoLeft(const PageView& left, const PageView& shorter, const PageView& parent,
+                     int separator, int32_t short_no);
+  void CollapseRoot(int32_t merged_no);
   void FreePageOf(int32_t page);
-  bool Split(std::string_view key, int32_t rec);
-  void SortBatch(int low, int high);
-  void EnterBatch(int count, bool ascending, int32_t* entered);
+
+  // tbx_rebuild.cpp: Rebuild and Clear.
+  void ResetToEmptyRoot(int e);
+  void EnterBatch(KeyBatch& batch, bool ascending, int32_t* entered);
 
   // Header fields (the constants at offsets 3-10 are not kept).
   int32_t root_page_ = kRootPage;
@@ -163,16 +172,8 @@ class TbxIndex : public IndexBase {
 
   Position pos_;
 
-  std::vector<CacheEntry> cache_;
-  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
-  std::vector<int> unused_;
-  // The entry that holds a page: a table by page number for the pages of files up to 64 MB,
-  // a map beyond (the numbers a damaged header may give).
-  static constexpr int32_t kDirectPages = 65536;
-  std::vector<int> where_;
-  std::unordered_map<int32_t, int> where_far_;
-  int head_ = -1, tail_ = -1, used_ = 0;
-  bool maybe_clean_unpinned_ = false;  // false only when no entry is both
+  CacheFile cache_file_{*this};
+  PageCache cache_{cache_file_};
   uint32_t page_reads_ = 0;
   std::vector<FileAccess>* trace_ = nullptr;
 };

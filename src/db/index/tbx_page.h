@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "db/file/little_endian.h"
+
 namespace shdial::db {
 
 inline constexpr uint32_t kPageSize = 1024;
@@ -41,21 +43,6 @@ inline constexpr int kMaxLevels = 8;  // the depth the navigation path can hold
 inline constexpr uint32_t kHeaderSize = 64;
 inline constexpr int32_t kRootPage = 1;
 inline constexpr uint32_t kNewIndexFileSize = 2 * kPageSize;
-
-inline uint32_t GetU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // One index page in a 1024-byte buffer. Slot 0 is the page's own; entries are 1-based.
 class PageView {
@@ -89,7 +76,28 @@ class PageView {
   // The subtree before entry i: LeftChild for i = 1, else entry i - 1's Child (slot 0 is
   // LeftChild, slot s the Child of entry s).
   int32_t PagePointer(int slot) const { return Child(slot); }
+  // The slot whose page pointer is `child` (0 to the entry count, at most 30), or -1.
+  int SlotOf(int32_t child) const {
+    for (int s = 0; s <= Count() && s <= kMaxEntries; ++s) {
+      if (PagePointer(s) == child) return s;
+    }
+    return -1;
+  }
+  // An entry count the navigation can trust: 1 to 30.
+  bool CountOk() const { return Count() >= 1 && Count() <= kMaxEntries; }
 
+  // Entry i goes, the ones after it move down.
+  void RemoveEntry(int i) const {
+    const int n = Count();
+    ShiftEntries(i + 1, n, -1);
+    SetCount(static_cast<uint16_t>(n - 1));
+  }
+  // A slot's 32 bytes become entry i, the ones from i on move up; the page must have room.
+  void InsertEntry(int i, const uint8_t* entry) const {
+    ShiftEntries(i, Count(), 1);
+    std::memcpy(Slot(i), entry, kSlotSize);
+    SetCount(static_cast<uint16_t>(Count() + 1));
+  }
   void CopyEntry(int to, const PageView& from, int i) const {
     std::memcpy(Slot(to), from.Slot(i), kSlotSize);
   }

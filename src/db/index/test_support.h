@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "db/file/dbf_file.h"
+#include "db/file/status.h"
 #include "db/index/tbx_page.h"
-#include "db/table/dbf_file.h"
-#include "db/table/status.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
-#include "db/index/tbx_index.h"
+#include "db/file/memo_scratch.h"
+#include "db/index/key_work_buffer.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace shdial::db {
-
-namespace {
-
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace
 
 std::unique_ptr<DbfTable> DbfTable::Init(std::unique_ptr<DbfFile> table) {
   if (DbStatus != 0 || table == nullptr) return nullptr;
@@ -389,55 +379,43 @@ void DbfTable::GoTo(int32_t rec) {
   }
 }
 
-void DbfTable::Search() {
+void DbfTable::Search() { SearchKey(false); }
+void DbfTable::SearchLast() { SearchKey(true); }
+
+void DbfTable::SearchKey(bool last) {
   if (!Live()) return;
   if (indexes_[0] == nullptr) {
     DbStatus = kNoIndex;
     return;
   }
   const std::string key = indexes_[0]->KeyOf(table_->RecNo());
-  indexes_[0]->FindFirst(key);
-  if (DbStatus != 0) return;
-  table_->GoTo(indexes_[0]->RecNo());
-  if (DbStatus != 0) return;
-  if (skip_deleted_ && Deleted()) Skip(1);
-  found_ = indexes_[0]->KeyOf(RecNo()) == key;
-}
-
-void DbfTable::SearchLast() {
-  if (!Live()) return;
-  if (indexes_[0] == nullptr) {
-    DbStatus = kNoIndex;
-    return;
+  if (last) {
+    indexes_[0]->FindLast(key);
+  } else {
+    indexes_[0]->FindFirst(key);
   }
-  const std::string key = indexes_[0]->KeyOf(table_->RecNo());
-  indexes_[0]->FindLast(key);
   if (DbStatus != 0) return;
   table_->GoTo(indexes_[0]->RecNo());
   if (DbStatus != 0) return;
-  if (skip_deleted_ && Deleted()) Skip(-1);
+  if (skip_deleted_ && Deleted()) Skip(last ? -1 : 1);
   found_ = indexes_[0]->KeyOf(RecNo()) == key;
 }
 
-void DbfTable::First() {
-  if (!Live()) return;
-  IndexBase* cursor = Cursor();
-  cursor->First();
-  if (DbStatus != 0) return;
-  table_->GoTo(cursor->RecNo());
-  if (DbStatus != 0) return;
-  if (skip_deleted_ && Deleted()) Skip(1);
-  found_ = false;
-}
+void DbfTable::First() { GoToEnd(false); }
+void DbfTable::Last() { GoToEnd(true); }
 
-void DbfTable::Last() {
+void DbfTable::GoToEnd(bool last) {
   if (!Live()) return;
   IndexBase* cursor = Cursor();
-  cursor->Last();
+  if (last) {
+    cursor->Last();
+  } else {
+    cursor->First();
+  }
   if (DbStatus != 0) return;
   table_->GoTo(cursor->RecNo());
   if (DbStatus != 0) return;
-  if (skip_deleted_ && Deleted()) Skip(-1);
+  if (skip_deleted_ && Deleted()) Skip(last ? -1 : 1);
   found_ = false;
 }
 
@@ -511,7 +489,7 @@ void DbfTable::PutField(uint16_t n, std::string_view value) {
 }
 
 uint16_t DbfTable::FieldNumber(std::string_view name) {
-  const std::string wanted = UpperCase(name.substr(0, kMaxFieldName));
+  const std::string wanted = AsciiUpperCase(name.substr(0, kMaxFieldName));
   const uint16_t count = FieldCount();
   for (uint16_t f = 1; f <= count; ++f) {
     FieldDesc desc;

@@ -13,9 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "db/file/dbf_file.h"
+#include "db/file/memo_file.h"
+#include "db/file/memo_scratch.h"
 #include "db/index/index_base.h"
-#include "db/table/dbf_file.h"
-#include "db/table/memo_scratch.h"
 
 namespace shdial::db {
 
@@ -23,7 +24,7 @@ namespace shdial::db {
 // committed at once.
 inline constexpr bool kFlushAfterWrite = true;
 
-class DbfTable {
+class DbfTable final {
  public:
   static constexpr int kMaxIndexes = 12;
   // The Reindex work buffer.
@@ -31,68 +32,68 @@ class DbfTable {
 
   // Takes the table file over. Empty when DbStatus is set or `table` is null.
   static std::unique_ptr<DbfTable> Init(std::unique_ptr<DbfFile> table);
-  virtual ~DbfTable();
+  ~DbfTable();
 
-  virtual void Create();
+  void Create();
   // The index becomes the master; attached to an open table it is opened and rebuilt at once.
   // 404 for a missing index, one over another table or one whose file was not valid; 401 when
   // 12 are attached. A refused index is destroyed.
-  virtual void AttachIndex(std::unique_ptr<IndexBase> index);
+  void AttachIndex(std::unique_ptr<IndexBase> index);
   // The next attached index becomes the master; the former master goes to the end.
-  virtual void NextIndex();
+  void NextIndex();
   // Detaches and closes the master index and erases its file; the caller gets the object.
-  virtual std::unique_ptr<IndexBase> DropIndex();
-  virtual std::string MasterIndexName();
-  virtual void MasterKeyDesc(FieldDesc& desc);
-  virtual std::string TableName();
-  virtual void GetFieldDesc(uint16_t n, FieldDesc& desc);
-  virtual uint16_t RecordLength();
-  virtual uint16_t FieldCount();
-  virtual void GetDate(int16_t& year, int16_t& month, int16_t& day);
-  virtual uint16_t HeaderLength();
-  virtual int32_t RecordCount();
-  virtual int32_t RecNo();
+  std::unique_ptr<IndexBase> DropIndex();
+  std::string MasterIndexName();
+  void MasterKeyDesc(FieldDesc& desc);
+  std::string TableName();
+  void GetFieldDesc(uint16_t n, FieldDesc& desc);
+  uint16_t RecordLength();
+  uint16_t FieldCount();
+  void GetDate(int16_t& year, int16_t& month, int16_t& day);
+  uint16_t HeaderLength();
+  int32_t RecordCount();
+  int32_t RecNo();
   // Opens the table, its memo file and every index, or leaves all of them closed.
-  virtual void Open();
+  void Open();
   // Rebuilds every attached index with the large work buffer; the position is not restored.
-  virtual void Reindex();
-  virtual void Flush();
+  void Reindex();
+  void Flush();
   // A blank record at the end, entered in every index and made current.
-  virtual void Append();
-  virtual void NewRecord();
-  virtual void GoTo(int32_t rec);
-  virtual bool Deleted();
-  virtual bool ToggleSkipDeleted();
+  void Append();
+  void NewRecord();
+  void GoTo(int32_t rec);
+  bool Deleted();
+  bool ToggleSkipDeleted();
   // To the first (last) record whose master key is not less (not greater) than the key of the
   // record in the buffer; IsFound then tells whether the keys are equal.
-  virtual void Search();
-  virtual void SearchLast();
-  virtual void First();
-  virtual void Last();
+  void Search();
+  void SearchLast();
+  void First();
+  void Last();
   // n records on in the current order (backward when negative), stopping at an end.
-  virtual void Skip(int32_t n);
-  virtual bool IsFound();
-  virtual bool Bof();
-  virtual bool Eof();
-  virtual void Delete();
-  virtual void Undelete();
-  virtual bool IsDeleted();
+  void Skip(int32_t n);
+  bool IsFound();
+  bool Bof();
+  bool Eof();
+  void Delete();
+  void Undelete();
+  bool IsDeleted();
   // A memo field's text goes to the scratch file; the result is then the stored block number.
-  virtual std::string GetField(uint16_t n);
+  std::string GetField(uint16_t n);
   // A memo field takes its text from the scratch file; `value` is then not used.
-  virtual void PutField(uint16_t n, std::string_view value);
-  virtual bool IsModified();
+  void PutField(uint16_t n, std::string_view value);
+  bool IsModified();
   // Writes the buffer and moves the entries of the indexes whose key changed.
-  virtual void Post();
+  void Post();
   // Drops the records marked deleted (through a ".TMP" table), then rebuilds the indexes.
-  virtual void Pack();
+  void Pack();
   // Compacts the memo file (through "PACK.TMP"), dropping texts no record refers to.
-  virtual void PackMemo();
-  virtual void Zap();
-  virtual void Close();
+  void PackMemo();
+  void Zap();
+  void Close();
   // Closes and releases the table file, memo file and indexes; when closing fails, everything
   // is opened again and kept (the destructor then releases it).
-  virtual void Done();
+  void Done();
 
   std::string GetFieldByName(std::string_view name);
   void PutFieldByName(std::string_view name, std::string_view value);
@@ -112,6 +113,9 @@ class DbfTable {
   // Moves `index` from the entry with `key` and record `rec` to `new_key`.
   void MoveKey(IndexBase& index, int32_t rec, const std::string& key, const std::string& new_key);
   bool OpenTableTest();
+  // Search (FindFirst) or SearchLast (FindLast); First or Last.
+  void SearchKey(bool last);
+  void GoToEnd(bool last);
   uint16_t FieldNumber(std::string_view name);
   std::string ReadMemo(uint16_t n);
   void WriteMemo(uint16_t n);

@@ -12,6 +12,7 @@
 #include "db/index/index_check.h"
 #include "db/index/tbx_index.h"
 #include "db/index/test_support.h"
+#include "db/table/db_library.h"
 #include "db/table/dbf_table.h"
 
 namespace shdial::db {

@@ -8,11 +8,12 @@
 #include <map>
 #include <random>
 
+#include "db/file/field_value.h"
 #include "db/index/index_check.h"
 #include "db/index/tbx_index.h"
 #include "db/index/test_support.h"
+#include "db/table/db_library.h"
 #include "db/table/dbf_table.h"
-#include "db/table/field_value.h"
 
 namespace shdial::db {
 namespace {

@@ -12,9 +12,13 @@
 // (32-bit); 8 entries are used per block. Block 0 is the first directory block.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "db/index/tbx_page.h"
+#include "db/file/little_endian.h"
+#include "db/file/memo_scratch.h"
 #include "db/table/dbf_table.h"
 #include "platform/files.h"
 
@@ -27,6 +31,183 @@ using files::IoCheck;
 constexpr std::size_t kDirectoryBytes = 504;
 constexpr int kEntriesPerDirectory = 8;
 constexpr std::size_t kDirectoryEntryBytes = 10;
+
+// "PACK.TMP" while PackMemo writes it, with checking off: the first failure goes to DbStatus
+// with the file's name.
+class PackFile {
+ public:
+  explicit PackFile(std::string name) : name_(std::move(name)) { file_.Assign(name_); }
+
+  const std::string& name() const { return name_; }
+  // Creates the file with block 0 zero, the first directory block to come.
+  bool Create() {
+    file_.Rewrite(1, IoCheck::kOff);
+    Append(kZeros);
+    if (const uint16_t code = files::IoResult(); code != 0) {
+      RecordFileError(code, name_);
+      return false;
+    }
+    return true;
+  }
+  void Append(std::span<const uint8_t> bytes) {
+    file_.BlockWrite(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+  }
+  void WriteAtBlock(uint32_t block, std::span<const uint8_t> bytes) {
+    file_.Seek(block * kMemoBlockSize, IoCheck::kOff);
+    Append(bytes);
+  }
+  uint32_t Size() { return file_.FileSize(IoCheck::kOff); }
+  // Pads the file with zeros to the next block boundary; its size then.
+  uint32_t Pad() {
+    const uint32_t size = Size();
+    file_.Seek(size, IoCheck::kOff);
+    if (size % kMemoBlockSize == 0) return size;
+    const uint32_t n = kMemoBlockSize - size % kMemoBlockSize;
+    Append({kZeros, n});
+    return size + n;
+  }
+  // Collects the I/O result; true when the packing has failed, now or before.
+  bool Failed() {
+    const uint16_t code = files::IoResult();
+    if (code != 0 && DbStatus == 0) RecordFileError(code, name_);
+    return DbStatus != 0;
+  }
+  bool Close() {
+    file_.Close(IoCheck::kOff);
+    return !Failed();
+  }
+  // Closes the file if it is open and erases it, the results not collected.
+  void Discard() {
+    if (file_.IsOpen()) file_.Close(IoCheck::kOff);
+    files::IoResult();
+    files::Erase(name_, IoCheck::kOff);
+    files::IoResult();
+  }
+
+ private:
+  static constexpr uint8_t kZeros[kMemoBlockSize] = {};
+  std::string name_;
+  files::UntypedFile file_;
+};
+
+// The directory block being filled, and where it goes: block 0 first, then each full block's
+// successor, an empty block added at the end of the file when the block is full.
+class PackDirectory {
+ public:
+  // The text of field f of record r starts at block `start`.
+  void Note(int32_t r, uint16_t f, uint32_t start) {
+    uint8_t* entry = bytes_ + 4 + (k_ - 1) * kDirectoryEntryBytes;
+    PutU32(entry, static_cast<uint32_t>(r));
+    PutU16(entry + 4, f);
+    PutU32(entry + 6, start);
+  }
+  // After the text: a full block gets its successor and is written.
+  void Advance(PackFile& pack) {
+    if (k_ != kEntriesPerDirectory) {
+      ++k_;
+      return;
+    }
+    pack.Pad();
+    pack.Append({kEmptyBlock, kMemoBlockSize});
+    const uint32_t next = pack.Size() / kMemoBlockSize - 1;
+    PutU32(bytes_, next);
+    pack.WriteAtBlock(link_, bytes_);
+    link_ = next;
+    std::memset(bytes_, 0, sizeof bytes_);
+    k_ = 1;
+  }
+  // The last block, when it holds entries, ends the chain.
+  void Finish(PackFile& pack) {
+    if (k_ == 1) return;
+    PutU32(bytes_, 0);
+    pack.WriteAtBlock(link_, bytes_);
+    pack.Failed();
+  }
+
+ private:
+  static constexpr uint8_t kEmptyBlock[kMemoBlockSize] = {};
+  uint32_t link_ = 0;
+  uint8_t bytes_[kDirectoryBytes] = {};
+  int k_ = 1;  // the next entry, from 1
+};
+
+// A memo text copied into the pack file: the field that refers to it, its old field text and
+// its new first block.
+struct MovedText {
+  int32_t rec;
+  uint16_t field;
+  std::string old_text;
+  uint32_t new_block;
+};
+
+// Copies the text that starts at `old_block` to the end of the pack file, its end mark included
+// (added when the end of a damaged memo file cut the text short).
+void CopyText(MemoFile& memo, uint32_t old_block, PackFile& pack) {
+  uint8_t* block = memo_internal::MemoBlock();
+  bool ended = false;
+  for (uint64_t at = uint64_t{old_block} * kMemoBlockSize;; at += kMemoBlockSize) {
+    const uint32_t got = memo.ReadPortion(at, block);
+    if (got == 0 || DbStatus != 0) break;
+    pack.Append({block, got});
+    ended = std::memchr(block, kMemoEnd, got) != nullptr;
+    if (pack.Failed() || ended) break;
+  }
+  if (!ended && DbStatus == 0) {
+    pack.Append({&kMemoEnd, 1});
+    pack.Failed();
+  }
+}
+
+// Every text a memo field refers to, record by record, each from a block boundary, with the
+// directory blocks; the texts moved in *moved. False on a failure.
+bool CopyTexts(DbfFile& table, MemoFile& memo, PackFile& pack, std::vector<MovedText>* moved) {
+  PackDirectory directory;
+  const int32_t records = table.RecordCount();
+  const uint16_t fields = table.FieldCount();
+  for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
+    for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
+      FieldDesc desc;
+      table.GetFieldDesc(f, desc);
+      if (desc.FieldType != 'M') continue;
+      const std::string old_text = table.ReadFieldAt(r, f);
+      const uint32_t old_block = MemoBlockNumber(old_text);
+      if (DbStatus != 0 || old_block == 0) continue;
+      const uint32_t start = pack.Pad() / kMemoBlockSize;
+      moved->push_back({r, f, old_text, start});
+      directory.Note(r, f, start);
+      CopyText(memo, old_block, pack);
+      if (DbStatus != 0) break;
+      directory.Advance(pack);
+      pack.Failed();
+    }
+  }
+  if (DbStatus == 0) directory.Finish(pack);
+  return DbStatus == 0;
+}
+
+// The fields of the first `count` moved texts get their old numbers back; the status stays.
+void RestoreFields(DbfFile& table, const std::vector<MovedText>& moved, std::size_t count) {
+  const uint16_t code = DbStatus;
+  DbStatus = 0;
+  for (std::size_t i = 0; i < count && DbStatus == 0; ++i) {
+    table.GoTo(moved[i].rec);
+    table.WriteFieldAt(moved[i].field, moved[i].old_text);
+  }
+  DbStatus = code;
+}
+
+// Gives the fields of the moved texts their new block numbers; on a failure the fields written
+// so far, the failed one too, get their old numbers back, and false.
+bool RenumberFields(DbfFile& table, const std::vector<MovedText>& moved) {
+  std::size_t done = 0;
+  for (; done < moved.size() && DbStatus == 0; ++done) {
+    table.GoTo(moved[done].rec);
+    table.WriteFieldAt(moved[done].field, MemoFieldText(moved[done].new_block));
+  }
+  if (DbStatus == 0) return true;
+  RestoreFields(table, moved, done);
+  return false;
+}
 
 }  // namespace
 
@@ -100,137 +281,21 @@ void DbfTable::Pack() {
 void DbfTable::PackMemo() {
   if (!EntryTest() || table_ == nullptr) return;
   if (!OpenTableTest() || !table_->HasMemo() || memo_ == nullptr) return;
-  const std::string pack_name = files::ExpandPath("PACK.TMP");
-  files::UntypedFile pack;
-  pack.Assign(pack_name);
-  auto discard = [&] {
-    if (pack.IsOpen()) pack.Close(IoCheck::kOff);
-    files::IoResult();
-    files::Erase(pack_name, IoCheck::kOff);
-    files::IoResult();
-  };
-  uint8_t* block = memo_internal::MemoBlock();
-  pack.Rewrite(1, IoCheck::kOff);
-  {
-    const uint8_t zeros[kMemoBlockSize] = {};
-    pack.BlockWrite(zeros, kMemoBlockSize, nullptr, IoCheck::kOff);
-  }
-  if (const uint16_t code = files::IoResult(); code != 0) {
-    RecordFileError(code, pack_name);
-    discard();
+  PackFile pack(files::ExpandPath("PACK.TMP"));
+  if (!pack.Create()) {
+    pack.Discard();
     return;
   }
-  auto pack_failed = [&] {
-    const uint16_t code = files::IoResult();
-    if (code != 0 && DbStatus == 0) RecordFileError(code, pack_name);
-    return DbStatus != 0;
-  };
-  // Pads "PACK.TMP" with zeros to the next block boundary; its size then.
-  auto pad = [&]() -> uint32_t {
-    const uint32_t size = pack.FileSize(IoCheck::kOff);
-    pack.Seek(size, IoCheck::kOff);
-    if (size % kMemoBlockSize != 0) {
-      const uint8_t zeros[kMemoBlockSize] = {};
-      const uint32_t n = kMemoBlockSize - size % kMemoBlockSize;
-      pack.BlockWrite({zeros, n}, n, nullptr, IoCheck::kOff);
-      return size + n;
-    }
-    return size;
-  };
   const int32_t saved_rec = RecNo();
-  uint32_t link = 0;
-  uint8_t directory[kDirectoryBytes] = {};
-  int k = 1;
-  auto write_directory = [&](uint32_t at_block) {
-    pack.Seek(at_block * kMemoBlockSize, IoCheck::kOff);
-    pack.BlockWrite(directory, kDirectoryBytes, nullptr, IoCheck::kOff);
-  };
-  struct Moved {
-    int32_t rec;
-    uint16_t field;
-    std::string old_text;
-    uint32_t new_block;
-  };
-  std::vector<Moved> moved;
-  const int32_t records = table_->RecordCount();
-  const uint16_t fields = table_->FieldCount();
-  for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
-    for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
-      FieldDesc desc;
-      table_->GetFieldDesc(f, desc);
-      if (desc.FieldType != 'M') continue;
-      const std::string old_text = table_->ReadFieldAt(r, f);
-      const uint32_t old_block = MemoBlockNumber(old_text);
-      if (DbStatus != 0 || old_block == 0) continue;
-      const uint32_t start = pad() / kMemoBlockSize;
-      moved.push_back({r, f, old_text, start});
-      uint8_t* entry = directory + 4 + (k - 1) * kDirectoryEntryBytes;
-      PutU32(entry, static_cast<uint32_t>(r));
-      PutU16(entry + 4, f);
-      PutU32(entry + 6, start);
-      bool ended = false;
-      for (uint64_t at = uint64_t{old_block} * kMemoBlockSize;; at += kMemoBlockSize) {
-        const uint32_t got = memo_->ReadPortion(at, block);
-        if (got == 0 || DbStatus != 0) break;
-        pack.BlockWrite({block, got}, got, nullptr, IoCheck::kOff);
-        ended = std::memchr(block, kMemoEnd, got) != nullptr;
-        if (pack_failed() || ended) break;
-      }
-      // A text cut short by the end of a damaged memo file gets its end mark in the copy.
-      if (!ended && DbStatus == 0) {
-        pack.BlockWrite({&kMemoEnd, 1}, 1, nullptr, IoCheck::kOff);
-        pack_failed();
-      }
-      if (DbStatus != 0) break;
-      if (k == kEntriesPerDirectory) {
-        pad();
-        const uint8_t zeros[kMemoBlockSize] = {};
-        pack.BlockWrite(zeros, kMemoBlockSize, nullptr, IoCheck::kOff);
-        const uint32_t next = pack.FileSize(IoCheck::kOff) / kMemoBlockSize - 1;
-        PutU32(directory, next);
-        write_directory(link);
-        link = next;
-        std::memset(directory, 0, sizeof directory);
-        k = 1;
-      } else {
-        ++k;
-      }
-      pack_failed();
-    }
-  }
-  if (k != 1 && DbStatus == 0) {
-    PutU32(directory, 0);
-    write_directory(link);
-    pack_failed();
-  }
-  if (DbStatus != 0) {
-    discard();
-    return;
-  }
-  pack.Close(IoCheck::kOff);
-  if (pack_failed()) {
-    discard();
+  std::vector<MovedText> moved;
+  if (!CopyTexts(*table_, *memo_, pack, &moved) || !pack.Close()) {
+    pack.Discard();
     return;
   }
   // The fields are given their new blocks before the memo file is replaced, so that a failure
   // on the way can still put the old numbers back while the old memo file is there.
-  auto restore = [&](std::size_t done) {
-    const uint16_t code = DbStatus;
-    DbStatus = 0;
-    for (std::size_t i = 0; i < done && DbStatus == 0; ++i) {
-      table_->GoTo(moved[i].rec);
-      table_->WriteFieldAt(moved[i].field, moved[i].old_text);
-    }
-    DbStatus = code;
-  };
-  std::size_t done = 0;
-  for (; done < moved.size() && DbStatus == 0; ++done) {
-    table_->GoTo(moved[done].rec);
-    table_->WriteFieldAt(moved[done].field, MemoFieldText(moved[done].new_block));
-  }
-  if (DbStatus != 0) {
-    restore(done);
-    discard();
+  if (!RenumberFields(*table_, moved)) {
+    pack.Discard();
     return;
   }
   memo_->Close();
@@ -239,8 +304,8 @@ void DbfTable::PackMemo() {
     TakeIoResult(memo_->FileName());
   }
   if (DbStatus != 0) {
-    restore(moved.size());
-    discard();
+    RestoreFields(*table_, moved, moved.size());
+    pack.Discard();
     const uint16_t code = DbStatus;
     DbStatus = 0;
     memo_->Open();
@@ -248,8 +313,8 @@ void DbfTable::PackMemo() {
     return;
   }
   // From here "PACK.TMP" holds the only copy of the texts: on a failure it is kept.
-  files::Rename(pack_name, memo_->FileName(), IoCheck::kOff);
-  if (TakeIoResult(pack_name)) {
+  files::Rename(pack.name(), memo_->FileName(), IoCheck::kOff);
+  if (TakeIoResult(pack.name())) {
     memo_internal::ScratchRewrite();
     memo_->Open();
   }

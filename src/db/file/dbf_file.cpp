@@ -17,13 +17,16 @@
 // Reading takes (header length - 32) / 32 fields, so either terminator gives the right count;
 // the offsets stored in the descriptors are not trusted but computed from the lengths.
 //
-// The memo file: blocks of 512 bytes; bytes 0-3 of block 0 the next free block (1 in a new
-// file, whose other 508 bytes are spaces); each memo text starts at a block and ends with 0x1A.
-#include "db/table/dbf_file.h"
+// Create writes the memo file of a table with a memo field as well (its layout at the top of
+// memo_file.cpp).
+#include "db/file/dbf_file.h"
 
 #include <algorithm>
 
-#include "db/table/field_value.h"
+#include "db/file/field_value.h"
+#include "db/file/little_endian.h"
+#include "db/file/memo_file.h"
+#include "platform/ascii.h"
 
 namespace shdial::db {
 
@@ -38,27 +41,7 @@ constexpr uint8_t kDeleted = '*';
 constexpr uint16_t kCreatedHeaderLength = kDbfHeaderSize + sizeof kHeaderTerminator;
 constexpr uint32_t kLargestOffset = UINT32_MAX;  // what the file services can address
 
-void Put16(uint8_t* at, uint16_t v) {
-  at[0] = static_cast<uint8_t>(v);
-  at[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-uint32_t Get32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 // Writes all of bytes at the file's position; the I/O result is left pending.
 void Write(files::UntypedFile& file, std::span<const uint8_t> bytes) {
@@ -81,9 +64,9 @@ std::array<uint8_t, kDbfHeaderSize> DbfHeader::Encode() const {
   out[1] = year;
   out[2] = month;
   out[3] = day;
-  Put32(&out[4], static_cast<uint32_t>(record_count));
-  Put16(&out[8], header_length);
-  Put16(&out[10], record_length);
+  PutU32(&out[4], static_cast<uint32_t>(record_count));
+  PutU16(&out[8], header_length);
+  PutU16(&out[10], record_length);
   std::copy(reserved.begin(), reserved.end(), out.begin() + 12);
   return out;
 }
@@ -94,9 +77,9 @@ DbfHeader DbfHeader::Decode(std::span<const uint8_t, kDbfHeaderSize> in) {
   h.year = in[1];
   h.month = in[2];
   h.day = in[3];
-  h.record_count = static_cast<int32_t>(Get32(&in[4]));
-  h.header_length = Get16(&in[8]);
-  h.record_length = Get16(&in[10]);
+  h.record_count = static_cast<int32_t>(GetU32(&in[4]));
+  h.header_length = GetU16(&in[8]);
+  h.record_length = GetU16(&in[10]);
   std::copy(in.begin() + 12, in.end(), h.reserved.begin());
   return h;
 }
@@ -201,8 +184,8 @@ void DbfFile::AddField(FieldDesc& desc) {
   }
   HeapBooking grown;
   if (!grown.Book((field_descs_.size() + 1) * kFieldDescSize)) return;
-  desc.Name = UpperAscii(desc.Name);
-  desc.FieldType = UpperAscii(std::string(1, desc.FieldType))[0];
+  desc.Name = AsciiUpperCase(desc.Name);
+  desc.FieldType = AsciiUpper(desc.FieldType);
   switch (desc.FieldType) {
     case 'C':
       desc.Decimals = 0;
@@ -334,7 +317,7 @@ void DbfFile::CreateFiles(bool memo_file) {
         if (DbStatus == 0) {
           std::array<uint8_t, kMemoBlockSize> block;
           block.fill(' ');
-          Put32(block.data(), 1);  // the next free block
+          PutU32(block.data(), 1);  // the next free block
           Write(memo, block);
           DbStatus = CloseAfterWrites(memo);
           if (DbStatus != 0) files::Erase(memo_name, IoCheck::kOff);
@@ -450,6 +433,15 @@ void DbfFile::WriteHeaderUncollected() {
 
 bool DbfFile::BufferTests() { return EntryTest() && OpenTest(); }
 
+const FieldDesc* DbfFile::FieldOf(uint16_t n) {
+  if (!RecordTests()) return nullptr;
+  if (n == 0 || n > field_descs_.size()) {
+    DbStatus = kFieldOutOfRange;
+    return nullptr;
+  }
+  return &field_descs_[n - 1];
+}
+
 bool DbfFile::RecordTests() {
   if (!BufferTests()) return false;
   if (current_rec_ == 0) {
@@ -525,30 +517,22 @@ void DbfFile::Undelete() {
 }
 
 std::string DbfFile::GetField(uint16_t n) {
-  if (!RecordTests()) return {};
-  if (n == 0 || n > field_descs_.size()) {
-    DbStatus = kFieldOutOfRange;
-    return {};
-  }
-  const FieldDesc& desc = field_descs_[n - 1];
-  return std::string(record_buffer_.begin() + desc.Offset,
-                     record_buffer_.begin() + desc.Offset + desc.Length);
+  const FieldDesc* desc = FieldOf(n);
+  if (desc == nullptr) return {};
+  return std::string(record_buffer_.begin() + desc->Offset,
+                     record_buffer_.begin() + desc->Offset + desc->Length);
 }
 
 void DbfFile::PutField(uint16_t n, std::string_view value) {
-  if (!RecordTests()) return;
-  if (n == 0 || n > field_descs_.size()) {
-    DbStatus = kFieldOutOfRange;
-    return;
-  }
-  const FieldDesc& desc = field_descs_[n - 1];
+  const FieldDesc* desc = FieldOf(n);
+  if (desc == nullptr) return;
   std::string stored;
-  const uint16_t code = FormatFieldValue(desc, value, &stored);
+  const uint16_t code = FormatFieldValue(*desc, value, &stored);
   if (code != 0) {
     DbStatus = code;
     return;
   }
-  std::copy(stored.begin(), stored.end(), record_buffer_.begin() + desc.Offset);
+  std::copy(stored.begin(), stored.end(), record_buffer_.begin() + desc->Offset);
   modified_ = true;
 }
 
@@ -607,24 +591,20 @@ std::string DbfFile::ReadFieldAt(int32_t r, uint16_t n) {
 }
 
 void DbfFile::WriteFieldAt(uint16_t n, std::string_view value) {
-  if (!RecordTests()) return;
-  if (n == 0 || n > field_descs_.size()) {
-    DbStatus = kFieldOutOfRange;
-    return;
-  }
-  const FieldDesc& desc = field_descs_[n - 1];
+  const FieldDesc* desc = FieldOf(n);
+  if (desc == nullptr) return;
   // Only a stored record has a place on disk, and only a value of the field's length fits it.
   if (current_rec_ > header_.record_count) {
     DbStatus = kRecordOutOfRange;
     return;
   }
-  if (value.size() != desc.Length) {
+  if (value.size() != desc->Length) {
     DbStatus = kInvalidValue;
     return;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
-  if (!WriteAt(RecordOffset(current_rec_) + desc.Offset, {bytes, value.size()})) return;
-  std::copy(value.begin(), value.end(), record_buffer_.begin() + desc.Offset);
+  if (!WriteAt(RecordOffset(current_rec_) + desc->Offset, {bytes, value.size()})) return;
+  std::copy(value.begin(), value.end(), record_buffer_.begin() + desc->Offset);
 }
 
 }  // namespace shdial::db

@@ -1,9 +1,9 @@
-#include "db/table/status.h"
+#include "db/file/status.h"
 
 #include <gtest/gtest.h>
 
-#include "db/table/db_file.h"
-#include "db/table/test_support.h"
+#include "db/file/db_file.h"
+#include "db/file/test_support.h"
 
 namespace shdial::db {
 namespace {

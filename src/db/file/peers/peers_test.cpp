@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "db/table/dbf_file.h"
-#include "db/table/test_support.h"
+#include "db/file/dbf_file.h"
+#include "db/file/test_support.h"
 
 namespace shdial::db {
 namespace {

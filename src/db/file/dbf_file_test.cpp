@@ -1,10 +1,10 @@
-#include "db/table/dbf_file.h"
+#include "db/file/dbf_file.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "db/table/test_support.h"
+#include "db/file/test_support.h"
 
 namespace shdial::db {
 namespace {

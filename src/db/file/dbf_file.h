@@ -13,15 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "db/table/db_file.h"
-#include "db/table/field_desc.h"
+#include "db/file/db_file.h"
+#include "db/file/field_desc.h"
 
 namespace shdial::db {
 
 inline constexpr std::size_t kDbfHeaderSize = 32;
 inline constexpr uint8_t kDbfVersion = 0x03;
 inline constexpr uint8_t kDbfVersionWithMemo = 0x83;  // bit 7: a memo file belongs to the table
-inline constexpr std::size_t kMemoBlockSize = 512;
 
 // The 32-byte table header.
 struct DbfHeader {
@@ -38,7 +37,7 @@ struct DbfHeader {
   static DbfHeader Decode(std::span<const uint8_t, kDbfHeaderSize> bytes);
 };
 
-class DbfFile : public DbFile {
+class DbfFile final : public DbFile {
  public:
   // A new, empty table in memory; ".DBF" is added to a name without extension.
   static std::unique_ptr<DbfFile> Init(std::string_view name);
@@ -52,35 +51,35 @@ class DbfFile : public DbFile {
   ~DbfFile() override;  // Done
   // Upper-cases name and type and fixes length and decimals by type ("D": 8, "L": 1, "M": 10);
   // desc is changed in place.
-  virtual void AddField(FieldDesc& desc);
+  void AddField(FieldDesc& desc);
   // Writes the table file (and the memo file when a field is "M"); leaves it closed.
-  virtual void Create();
-  virtual void GetFieldDesc(uint16_t n, FieldDesc& desc);
+  void Create();
+  void GetFieldDesc(uint16_t n, FieldDesc& desc);
   // The accessors make no test at all.
-  virtual bool HasMemo();
-  virtual uint16_t RecordLength();
-  virtual uint16_t FieldCount();
-  virtual void GetDate(int16_t& year, int16_t& month, int16_t& day);
-  virtual uint16_t HeaderLength();
-  virtual int32_t RecordCount();
-  virtual int32_t RecNo();
-  virtual void AppendBlank();
-  virtual void NewRecord();
-  virtual void GoTo(int32_t n);
-  virtual void Delete();
-  virtual void Undelete();
-  virtual bool IsDeleted();
-  virtual std::string GetField(uint16_t n);
-  virtual void PutField(uint16_t n, std::string_view value);
-  virtual bool IsModified();
-  virtual void WriteRecord();
-  virtual void Zap();
+  bool HasMemo();
+  uint16_t RecordLength();
+  uint16_t FieldCount();
+  void GetDate(int16_t& year, int16_t& month, int16_t& day);
+  uint16_t HeaderLength();
+  int32_t RecordCount();
+  int32_t RecNo();
+  void AppendBlank();
+  void NewRecord();
+  void GoTo(int32_t n);
+  void Delete();
+  void Undelete();
+  bool IsDeleted();
+  std::string GetField(uint16_t n);
+  void PutField(uint16_t n, std::string_view value);
+  bool IsModified();
+  void WriteRecord();
+  void Zap();
   // Field n (0: the deletion flag) of record r as stored, without touching the buffer.
-  virtual std::string ReadFieldAt(int32_t r, uint16_t n);
+  std::string ReadFieldAt(int32_t r, uint16_t n);
   // Writes field n of the current stored record straight to disk and into the buffer; the
   // value must have exactly the field's length.
-  virtual void WriteFieldAt(uint16_t n, std::string_view value);
-  virtual void CheckFieldDesc(const FieldDesc& desc);
+  void WriteFieldAt(uint16_t n, std::string_view value);
+  void CheckFieldDesc(const FieldDesc& desc);
 
   // Create without a memo file of its own, for a copy of a table that keeps using the original's
   // memo file (packing).
@@ -88,11 +87,9 @@ class DbfFile : public DbFile {
   // Closes this object and makes it describe other's file instead; other is left without a file.
   void TakeOver(DbfFile& other);
 
- protected:
+ private:
   DbfFile() = default;
   bool InitTable(std::string_view name);
-
- private:
   void CreateFiles(bool memo_file);
   // Offsets from the lengths: 1 for the first field, then cumulative.
   void ComputeOffsets();
@@ -102,6 +99,8 @@ class DbfFile : public DbFile {
   void WriteHeaderUncollected();
   bool BufferTests();  // entry test, open test
   bool RecordTests();  // as BufferTests, and a current record (312 without one)
+  // RecordTests, then the descriptor of field n (314 when there is none); null on failure.
+  const FieldDesc* FieldOf(uint16_t n);
 
   DbfHeader header_;
   std::vector<FieldDesc> field_descs_;

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "db/table/dbf_file.h"
-#include "db/table/field_value.h"
-#include "db/table/status.h"
+#include "db/file/dbf_file.h"
+#include "db/file/field_value.h"
+#include "db/file/status.h"
 #include "platform/files.h"
 
 namespace {

@@ -17,7 +17,7 @@ namespace shdial::db {
 // Codes below 300 are I/O results of the file services passed on unchanged.
 using files::kAccessDenied;
 using files::kFileNotFound;
-using files::kNotOpen;  // also set by the library itself when Handle is nil
+using files::kNotOpen;  // also set by the library itself when Handle is null
 using files::kPathNotFound;
 using files::kTooManyOpenFiles;
 inline constexpr uint16_t kReadPastEnd = files::kReadError;  // fewer bytes read than asked for

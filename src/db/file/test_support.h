@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "db/table/status.h"
+#include "db/file/status.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 

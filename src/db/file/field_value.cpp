@@ -1,9 +1,10 @@
-#include "db/table/field_value.h"
+#include "db/file/field_value.h"
 
 #include <algorithm>
 #include <array>
 
-#include "db/table/status.h"
+#include "db/file/status.h"
+#include "platform/ascii.h"
 #include "platform/real.h"
 
 namespace shdial::db {
@@ -13,8 +14,6 @@ namespace {
 constexpr std::size_t kMaxText = 255;  // the longest string of the library
 constexpr int kMaxNumericLength = 19;  // no "N" field holds a number of more integer digits
 constexpr int kRealDecimals = 11;      // the most decimals the run time's conversion writes
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -123,7 +122,7 @@ uint16_t FormatFieldValue(const FieldDesc& desc, std::string_view value, std::st
       valid = FormatNumber(desc, padded, stored);
       break;
     case 'L': {
-      const char c = UpperAscii(padded[0]);
+      const char c = AsciiUpper(padded[0]);
       valid = padded.size() == 1 && (c == 'T' || c == 'F');
       if (valid) *stored = std::string(1, c);
       break;
@@ -167,7 +166,7 @@ std::string TextKey(std::string_view text) {
   // unchanged; index files were built with exactly this result.
   std::size_t i = 0;
   while (i < key.size()) {
-    const std::string& with = fold.replacement[static_cast<uint8_t>(UpperAscii(key[i]))];
+    const std::string& with = fold.replacement[static_cast<uint8_t>(AsciiUpper(key[i]))];
     if (with.empty()) {
       key.erase(i, 1);
       ++i;

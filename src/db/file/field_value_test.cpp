@@ -1,11 +1,11 @@
-#include "db/table/field_value.h"
+#include "db/file/field_value.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "db/table/status.h"
+#include "db/file/status.h"
 
 namespace shdial::db {
 namespace {

@@ -1,4 +1,4 @@
-#include "db/table/status.h"
+#include "db/file/status.h"
 
 #include "platform/files.h"
 #include "platform/heap.h"

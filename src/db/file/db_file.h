@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/table/status.h"
+#include "db/file/status.h"
 #include "platform/files.h"
 
 namespace shdial::db {

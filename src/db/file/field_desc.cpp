@@ -1,8 +1,9 @@
-#include "db/table/field_desc.h"
+#include "db/file/field_desc.h"
 
 #include <algorithm>
 
-#include "db/table/field_value.h"
+#include "db/file/field_value.h"
+#include "db/file/little_endian.h"
 
 namespace shdial::db {
 
@@ -10,7 +11,7 @@ namespace {
 
 void EncodeTail(const FieldDesc& desc, std::span<uint8_t, kFieldDescSize> out) {
   out[11] = static_cast<uint8_t>(desc.FieldType);
-  for (int i = 0; i < 4; ++i) out[12 + i] = static_cast<uint8_t>(desc.Offset >> (8 * i));
+  PutU32(&out[12], desc.Offset);
   out[16] = desc.Length;
   out[17] = desc.Decimals;
   std::fill(out.begin() + 18, out.end(), 0);
@@ -18,8 +19,7 @@ void EncodeTail(const FieldDesc& desc, std::span<uint8_t, kFieldDescSize> out) {
 
 void DecodeTail(std::span<const uint8_t, kFieldDescSize> in, FieldDesc* desc) {
   desc->FieldType = static_cast<char>(in[11]);
-  desc->Offset = 0;
-  for (int i = 0; i < 4; ++i) desc->Offset |= static_cast<uint32_t>(in[12 + i]) << (8 * i);
+  desc->Offset = GetU32(&in[12]);
   desc->Length = in[16];
   desc->Decimals = in[17];
 }

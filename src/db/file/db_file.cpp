@@ -1,4 +1,4 @@
-#include "db/table/db_file.h"
+#include "db/file/db_file.h"
 
 namespace shdial::db {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/table/field_desc.h"
+#include "db/file/field_desc.h"
 
 namespace shdial::db {
 

@@ -1,0 +1,41 @@
+// MemoFile: a table's memo file (".DBT", layout at the top of memo_file.cpp), and the text of a
+// memo field that points into it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/file/db_file.h"
+
+namespace shdial::db {
+
+inline constexpr std::size_t kMemoBlockSize = 512;
+inline constexpr uint8_t kMemoEnd = 0x1A;  // ends every memo text
+
+// A table's memo file: blocks of 512 bytes, block 0 holding the next free block number.
+class MemoFile : public DbFile {
+ public:
+  static std::unique_ptr<MemoFile> Init(std::string_view name);
+
+  using DbFile::ReadAt;
+  using DbFile::WriteAt;
+  // The file's size in bytes (0 with DbStatus set on failure).
+  uint32_t Size();
+  // Reads what is left of the file from `offset`, at most 512 bytes, into `block`; the number
+  // of bytes read (0 at or past the end).
+  uint32_t ReadPortion(uint64_t offset, uint8_t* block);
+  // Writes the next free block number (the size in blocks, rounded up) at offset 0.
+  void WriteNextFreeBlock();
+
+ private:
+  MemoFile() = default;
+};
+
+// The 10-character block number of a memo field: the number, or 0 when the text is none.
+uint32_t MemoBlockNumber(std::string_view field_text);
+// A block number as the 10 characters of a memo field, right-aligned.
+std::string MemoFieldText(uint32_t block);
+
+}  // namespace shdial::db

@@ -1,0 +1,94 @@
+// The table object's memo fields: a memo text goes between the table's memo file and the memo
+// scratch file block by block through the one 512-byte transfer block (memo file layout at the
+// top of db/file/memo_file.cpp).
+#include <algorithm>
+#include <cstring>
+
+#include "db/file/memo_scratch.h"
+#include "db/table/dbf_table.h"
+#include "platform/files.h"
+
+namespace shdial::db {
+
+using files::IoCheck;
+
+std::string DbfTable::ReadMemo(uint16_t n) {
+  uint8_t* transfer = memo_internal::MemoBlock();
+  if (!memo_internal::ScratchRewrite()) return {};
+  const std::string text = table_->GetField(n).substr(0, 10);
+  const uint32_t block = MemoBlockNumber(text);
+  if (DbStatus == 0 && block != 0 && memo_ != nullptr) {
+    uint64_t offset = uint64_t{block} * kMemoBlockSize;
+    for (;;) {
+      const uint32_t got = memo_->ReadPortion(offset, transfer);
+      if (got == 0 || DbStatus != 0) break;
+      const uint8_t* end = static_cast<const uint8_t*>(std::memchr(transfer, kMemoEnd, got));
+      const uint32_t keep = end != nullptr ? static_cast<uint32_t>(end - transfer) + 1 : got;
+      if (!memo_internal::ScratchAppend({transfer, keep}) || end != nullptr) break;
+      offset += got;
+    }
+  }
+  return DbStatus == 0 ? text : std::string();
+}
+
+void DbfTable::WriteMemo(uint16_t n) {
+  if (memo_ == nullptr) {
+    RecordFileError(kNotOpen, table_->FileName());
+    return;
+  }
+  uint8_t* transfer = memo_internal::MemoBlock();
+  files::UntypedFile scratch;
+  scratch.Assign(MemoScratchName());
+  scratch.Reset(1, IoCheck::kOff);
+  const uint32_t scratch_size = scratch.FileSize(IoCheck::kOff);
+  if (memo_internal::ScratchFailed()) return;
+  const std::string text = table_->GetField(n).substr(0, 10);
+  if (DbStatus != 0) return;
+  const uint32_t old_block = text.size() == 10 && text[9] != ' ' ? MemoBlockNumber(text) : 0;
+  bool at_end = old_block == 0;
+  uint64_t offset = uint64_t{old_block} * kMemoBlockSize;
+  if (!at_end) {
+    // The blocks of the old text: portions up to the one with its 0x1A.
+    uint32_t count = 0;
+    for (uint64_t at = offset;; at += kMemoBlockSize) {
+      const uint32_t got = memo_->ReadPortion(at, transfer);
+      if (got == 0 || DbStatus != 0) break;
+      ++count;
+      if (std::memchr(transfer, kMemoEnd, got) != nullptr) break;
+    }
+    if (DbStatus != 0) return;
+    at_end = scratch_size / kMemoBlockSize + 1 > count;
+  }
+  uint32_t position = static_cast<uint32_t>(offset);
+  if (at_end) {
+    position = memo_->Size();
+    if (DbStatus != 0) return;
+    if (position % kMemoBlockSize != 0) {
+      const uint8_t filler[kMemoBlockSize] = {};
+      const uint32_t pad = kMemoBlockSize - position % kMemoBlockSize;
+      if (!memo_->WriteAt(position, {filler, pad})) return;
+      position += pad;
+    }
+  }
+  uint32_t write_at = position;
+  for (uint32_t read_at = 0; read_at < scratch_size;) {
+    const uint32_t n_bytes = std::min<uint32_t>(kMemoBlockSize, scratch_size - read_at);
+    scratch.Seek(read_at, IoCheck::kOff);
+    scratch.BlockRead({transfer, n_bytes}, n_bytes, nullptr, IoCheck::kOff);
+    if (memo_internal::ScratchFailed()) return;
+    if (!memo_->WriteAt(write_at, {transfer, n_bytes})) return;
+    read_at += n_bytes;
+    write_at += n_bytes;
+    if (transfer[0] == kMemoEnd) break;
+  }
+  scratch.Close(IoCheck::kOff);
+  files::IoResult();
+  const uint8_t end = kMemoEnd;
+  if (!memo_->WriteAt(write_at, {&end, 1})) return;
+  if (at_end) {
+    table_->WriteFieldAt(n, MemoFieldText(position / kMemoBlockSize));
+    if (kFlushAfterWrite && DbStatus == 0) memo_->Flush();
+  }
+}
+
+}  // namespace shdial::db
