@@ -10,7 +10,7 @@ set(SHDIAL_SRC_DIR ${CMAKE_SOURCE_DIR}/src)
 set(SHDIAL_TWIN_SUFFIX "-nofpu")
 
 # The twin is chosen when the build is generated, not when the target is declared: a dependency
-# declared later in the tree (db/index after db/table) still gets its twin.
+# declared later in the tree (db/table after db/index) still gets its twin.
 function(_shdial_map_deps out suffix)
   set(mapped)
   foreach(dep IN LISTS ARGN)

@@ -99,21 +99,6 @@ class UntypedFile {
   bool IsOpen() const;
   const std::string& Name() const;
 
-  // --- Old names, to be removed when the database library moves over. ---
-  void Assign(std::string_view name) { SetName(name); }
-  void Reset(uint16_t record_size, IoCheck check) { OpenExisting(record_size, check); }
-  void Rewrite(uint16_t record_size, IoCheck check) { CreateEmpty(record_size, check); }
-  void BlockRead(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
-                 IoCheck check) {
-    ReadBlocks(buffer, records, records_done, check);
-  }
-  void BlockWrite(std::span<const uint8_t> buffer, uint32_t records, uint32_t* records_done,
-                  IoCheck check) {
-    WriteBlocks(buffer, records, records_done, check);
-  }
-  uint32_t FileSize(IoCheck check) { return Size(check); }
-  // --- End of the old names. ---
-
  private:
   struct State;
   std::unique_ptr<State> state_;
@@ -159,13 +144,5 @@ enum class FileOp {
 void FailNthWrite(int n);
 void FailOperation(FileOp op, uint16_t code);
 void ClearFaults();
-
-// --- Old names, to be removed when the database library moves over. ---
-inline uint16_t IoResult() { return TakeIoResult(); }
-inline void Erase(std::string_view name, IoCheck check) { RemoveFile(name, check); }
-inline void Rename(std::string_view old_name, std::string_view new_name, IoCheck check) {
-  RenameFile(old_name, new_name, check);
-}
-// --- End of the old names. ---
 
 }  // namespace shdial::files

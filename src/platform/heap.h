@@ -17,8 +17,4 @@ void Release(std::size_t n);
 void SetBudget(std::size_t bytes);
 void ResetBudget();
 
-// --- Old names, to be removed when the database library moves over. ---
-inline std::size_t MaxAvail() { return LargestFreeBlock(); }
-// --- End of the old names. ---
-
 }  // namespace shdial::heap

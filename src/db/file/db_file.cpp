@@ -21,9 +21,9 @@ bool DbFile::InitFile(std::string_view name) {
   // The whole expanded name: a name cut to the old 79-character limit would be another file.
   const std::string expanded = files::ExpandPath(name);
   files::UntypedFile probe;
-  probe.Assign(expanded);
-  probe.Reset(1, IoCheck::kOff);
-  const uint16_t code = files::IoResult();
+  probe.SetName(expanded);
+  probe.OpenExisting(1, IoCheck::kOff);
+  const uint16_t code = files::TakeIoResult();
   if (code == 0) {
     probe.Close(IoCheck::kOff);  // left pending should it fail, as the run time would
   } else if (code != kFileNotFound) {
@@ -42,8 +42,8 @@ void DbFile::Open() {
   if (!EntryTest() || handle_ != nullptr) return;
   if (!handle_booking_.Book(kControlBlockSize)) return;
   auto handle = std::make_unique<files::UntypedFile>();
-  handle->Assign(file_name_);
-  handle->Reset(1, IoCheck::kOff);
+  handle->SetName(file_name_);
+  handle->OpenExisting(1, IoCheck::kOff);
   if (!TakeIoResult(file_name_)) {
     handle_booking_.Clear();
     return;
@@ -74,15 +74,15 @@ void DbFile::Rename(std::string_view name) {
     return;
   }
   const std::string expanded = files::ExpandPath(name);
-  files::Rename(file_name_, expanded, IoCheck::kOff);
+  files::RenameFile(file_name_, expanded, IoCheck::kOff);
   if (!TakeIoResult(file_name_)) return;
   const std::size_t old_booking = name_booking_.bytes();
   name_booking_.Clear();
   if (!name_booking_.Book(expanded.size() + 1)) {
     // Back to the old name, which is booked again.
     name_booking_.Book(old_booking);
-    files::Rename(expanded, file_name_, IoCheck::kOff);
-    files::IoResult();
+    files::RenameFile(expanded, file_name_, IoCheck::kOff);
+    files::TakeIoResult();
     DbStatus = kOutOfMemory;
     return;
   }
@@ -97,13 +97,13 @@ bool DbFile::OpenTest() {
 
 bool DbFile::ReadAt(uint32_t offset, std::span<uint8_t> bytes) {
   handle_->Seek(offset, IoCheck::kOff);
-  handle_->BlockRead(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+  handle_->ReadBlocks(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
   return TakeIoResult(file_name_);
 }
 
 bool DbFile::WriteAt(uint32_t offset, std::span<const uint8_t> bytes) {
   handle_->Seek(offset, IoCheck::kOff);
-  handle_->BlockWrite(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+  handle_->WriteBlocks(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
   return TakeIoResult(file_name_);
 }
 

@@ -45,14 +45,14 @@ bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Writes all of bytes at the file's position; the I/O result is left pending.
 void Write(files::UntypedFile& file, std::span<const uint8_t> bytes) {
-  file.BlockWrite(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+  file.WriteBlocks(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
 }
 
 // Closes a file written with checking off: the first failure of the writes and the close.
 uint16_t CloseAfterWrites(files::UntypedFile& file) {
-  uint16_t code = files::IoResult();
+  uint16_t code = files::TakeIoResult();
   file.Close(IoCheck::kOff);
-  const uint16_t close_code = files::IoResult();
+  const uint16_t close_code = files::TakeIoResult();
   return code != 0 ? code : close_code;
 }
 
@@ -114,17 +114,17 @@ std::unique_ptr<DbfFile> DbfFile::InitOpen(std::string_view name) {
   std::unique_ptr<DbfFile> table = Init(name);
   if (table == nullptr) return nullptr;
   files::UntypedFile file;
-  file.Assign(table->FileName());
-  file.Reset(1, IoCheck::kOff);
-  DbStatus = files::IoResult();
+  file.SetName(table->FileName());
+  file.OpenExisting(1, IoCheck::kOff);
+  DbStatus = files::TakeIoResult();
   if (DbStatus == 0) {
-    const uint32_t file_size = file.FileSize(IoCheck::kOff);
-    DbStatus = files::IoResult();
+    const uint32_t file_size = file.Size(IoCheck::kOff);
+    DbStatus = files::TakeIoResult();
     std::array<uint8_t, kDbfHeaderSize> raw{};
     if (DbStatus == 0 && file_size < kDbfHeaderSize) DbStatus = kInvalidTable;
     if (DbStatus == 0) {
-      file.BlockRead(raw, kDbfHeaderSize, nullptr, IoCheck::kOff);
-      DbStatus = files::IoResult();
+      file.ReadBlocks(raw, kDbfHeaderSize, nullptr, IoCheck::kOff);
+      DbStatus = files::TakeIoResult();
     }
     DbfHeader& h = table->header_;
     if (DbStatus == 0) {
@@ -143,8 +143,8 @@ std::unique_ptr<DbfFile> DbfFile::InitOpen(std::string_view name) {
     for (FieldDesc& desc : table->field_descs_) {
       if (DbStatus != 0) break;
       std::array<uint8_t, kFieldDescSize> bytes{};
-      file.BlockRead(bytes, kFieldDescSize, nullptr, IoCheck::kOff);
-      DbStatus = files::IoResult();
+      file.ReadBlocks(bytes, kFieldDescSize, nullptr, IoCheck::kOff);
+      DbStatus = files::TakeIoResult();
       if (DbStatus != 0) break;
       desc = DecodeFieldDesc(bytes);
       table->CheckFieldDesc(desc);
@@ -289,9 +289,9 @@ void DbfFile::CreateFiles(bool memo_file) {
     return;
   }
   files::UntypedFile file;
-  file.Assign(FileName());
-  file.Rewrite(1, IoCheck::kOff);
-  DbStatus = files::IoResult();
+  file.SetName(FileName());
+  file.CreateEmpty(1, IoCheck::kOff);
+  DbStatus = files::TakeIoResult();
   if (DbStatus == 0) {
     StampDate();
     Write(file, header_.Encode());
@@ -304,23 +304,23 @@ void DbfFile::CreateFiles(bool memo_file) {
     Write(file, {&kEndOfFile, 1});
     DbStatus = CloseAfterWrites(file);
     if (DbStatus != 0) {
-      files::Erase(FileName(), IoCheck::kOff);  // its result is left for the next entry test
+      files::RemoveFile(FileName(), IoCheck::kOff);  // its result is left for the next entry test
     } else {
       structure_fixed_ = true;
       if (HasMemo() && memo_file) {
         const files::PathParts parts = files::SplitPath(FileName());
         const std::string memo_name = parts.directory + parts.name + ".DBT";
         files::UntypedFile memo;
-        memo.Assign(memo_name);
-        memo.Rewrite(1, IoCheck::kOff);
-        DbStatus = files::IoResult();
+        memo.SetName(memo_name);
+        memo.CreateEmpty(1, IoCheck::kOff);
+        DbStatus = files::TakeIoResult();
         if (DbStatus == 0) {
           std::array<uint8_t, kMemoBlockSize> block;
           block.fill(' ');
           PutU32(block.data(), 1);  // the next free block
           Write(memo, block);
           DbStatus = CloseAfterWrites(memo);
-          if (DbStatus != 0) files::Erase(memo_name, IoCheck::kOff);
+          if (DbStatus != 0) files::RemoveFile(memo_name, IoCheck::kOff);
         }
         if (DbStatus != 0) DbErrorFile = memo_name;
         return;

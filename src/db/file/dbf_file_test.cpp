@@ -427,7 +427,7 @@ TEST_F(DbfFileTest, DamagedFilesAreRefusedWith303) {
     EXPECT_EQ(DbfFile::InitOpen("D.DBF"), nullptr) << label;
     EXPECT_EQ(DbTakeStatus(), kInvalidTable) << label;
     EXPECT_EQ(DbTakeErrorFile(), "") << label;
-    EXPECT_EQ(files::IoResult(), 0) << label;
+    EXPECT_EQ(files::TakeIoResult(), 0) << label;
   }
   // A record length larger than the fields need is what some writers leave: accepted.
   Put("D.DBF", with(10, {13, 0}));
@@ -499,7 +499,7 @@ TEST_F(DbfFileTest, FailedHeaderWriteOfWriteRecordSurfacesAt300) {
   table->GoTo(1);
   EXPECT_EQ(DbStatus, kIoPending);
   EXPECT_EQ(DbTakeStatus(), kIoPending);
-  EXPECT_EQ(files::IoResult(), kShortWrite);
+  EXPECT_EQ(files::TakeIoResult(), kShortWrite);
   EXPECT_EQ(table->ReadFieldAt(1, 1), "NEW                 ");
 }
 
@@ -585,8 +585,8 @@ TEST_F(DbfFileTest, PendingIoResultStopsEveryOperation) {
   AppendNamed(*table, 2);
   table->GoTo(1);
   files::UntypedFile missing;
-  missing.Assign("NONE");
-  missing.Reset(1, files::IoCheck::kOff);
+  missing.SetName("NONE");
+  missing.OpenExisting(1, files::IoCheck::kOff);
   table->GoTo(2);
   EXPECT_EQ(DbStatus, kIoPending);
   EXPECT_EQ(table->RecNo(), 1);
@@ -601,7 +601,7 @@ TEST_F(DbfFileTest, PendingIoResultStopsEveryOperation) {
   table->GetFieldDesc(1, desc);
   EXPECT_EQ(desc, (FieldDesc{"", ' ', 77, 0, 0}));
   EXPECT_EQ(DbTakeStatus(), kIoPending);
-  files::IoResult();
+  files::TakeIoResult();
   table->GetFieldDesc(3, desc);
   EXPECT_EQ(desc, (FieldDesc{"FLAG", 'L', 29, 1, 0}));
   table->GetFieldDesc(5, desc);

@@ -26,7 +26,7 @@ std::unique_ptr<MemoFile> MemoFile::Init(std::string_view name) {
 
 uint32_t MemoFile::Size() {
   if (!EntryTest() || !OpenTest()) return 0;
-  const uint32_t size = Handle()->FileSize(files::IoCheck::kOff);
+  const uint32_t size = Handle()->Size(files::IoCheck::kOff);
   return TakeIoResult(FileName()) ? size : 0;
 }
 

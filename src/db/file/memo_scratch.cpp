@@ -27,7 +27,7 @@ namespace memo_internal {
 uint8_t* MemoBlock() { return memo_block; }
 
 bool ScratchFailed() {
-  const uint16_t code = files::IoResult();
+  const uint16_t code = files::TakeIoResult();
   if (code == 0) return false;
   if (DbStatus == 0) RecordFileError(code, ScratchName());
   return true;
@@ -35,19 +35,19 @@ bool ScratchFailed() {
 
 bool ScratchRewrite() {
   files::UntypedFile file;
-  file.Assign(ScratchName());
-  file.Rewrite(1, IoCheck::kOff);
+  file.SetName(ScratchName());
+  file.CreateEmpty(1, IoCheck::kOff);
   if (file.IsOpen()) file.Close(IoCheck::kOff);
   return !ScratchFailed();
 }
 
 bool ScratchAppend(std::span<const uint8_t> bytes) {
   files::UntypedFile file;
-  file.Assign(ScratchName());
-  file.Reset(1, IoCheck::kOff);
-  const uint32_t size = file.FileSize(IoCheck::kOff);
+  file.SetName(ScratchName());
+  file.OpenExisting(1, IoCheck::kOff);
+  const uint32_t size = file.Size(IoCheck::kOff);
   file.Seek(size, IoCheck::kOff);
-  file.BlockWrite(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+  file.WriteBlocks(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
   if (file.IsOpen()) file.Close(IoCheck::kOff);
   return !ScratchFailed();
 }
@@ -72,11 +72,11 @@ const std::string& MemoScratchName() { return ScratchName(); }
 
 std::string MemoScratchRead() {
   files::UntypedFile file;
-  file.Assign(ScratchName());
-  file.Reset(1, IoCheck::kOff);
-  std::string text(file.FileSize(IoCheck::kOff), '\0');
-  file.BlockRead({reinterpret_cast<uint8_t*>(text.data()), text.size()},
-                 static_cast<uint32_t>(text.size()), nullptr, IoCheck::kOff);
+  file.SetName(ScratchName());
+  file.OpenExisting(1, IoCheck::kOff);
+  std::string text(file.Size(IoCheck::kOff), '\0');
+  file.ReadBlocks({reinterpret_cast<uint8_t*>(text.data()), text.size()},
+                  static_cast<uint32_t>(text.size()), nullptr, IoCheck::kOff);
   if (file.IsOpen()) file.Close(IoCheck::kOff);
   if (memo_internal::ScratchFailed()) return {};
   return text;

@@ -27,14 +27,14 @@ std::string DbTakeErrorFile() {
 }
 
 uint16_t FileProbe(std::string_view name) {
-  const uint16_t saved = files::IoResult();
+  const uint16_t saved = files::TakeIoResult();
   files::UntypedFile probe;
-  probe.Assign(name);
-  probe.Reset(128, files::IoCheck::kOff);
-  const uint16_t code = files::IoResult();
+  probe.SetName(name);
+  probe.OpenExisting(128, files::IoCheck::kOff);
+  const uint16_t code = files::TakeIoResult();
   if (code == 0) {
     probe.Close(files::IoCheck::kOff);
-    files::IoResult();
+    files::TakeIoResult();
   }
   files::RestoreIoResult(saved);
   return code;
@@ -46,7 +46,7 @@ void RecordFileError(uint16_t code, const std::string& name) {
 }
 
 bool TakeIoResult(const std::string& name) {
-  const uint16_t code = files::IoResult();
+  const uint16_t code = files::TakeIoResult();
   if (code == 0) return true;
   RecordFileError(code, name);
   return false;

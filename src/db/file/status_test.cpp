@@ -13,8 +13,8 @@ using files::IoCheck;
 // Leaves an uncollected I/O result, as code outside the library might.
 void LeavePendingIoResult() {
   files::UntypedFile missing;
-  missing.Assign("NOT-THERE");
-  missing.Reset(1, IoCheck::kOff);
+  missing.SetName("NOT-THERE");
+  missing.OpenExisting(1, IoCheck::kOff);
   ASSERT_EQ(files::PendingIoResult(), 2);
 }
 
@@ -153,7 +153,7 @@ TEST_F(DbFileTest, UncollectedIoResultIsReportedAsThreeHundredUntilCollected) {
   EXPECT_EQ(DbTakeStatus(), kIoPending);  // the I/O result is still there
   EXPECT_EQ(DbFile::Init("A.DAT"), nullptr);
   EXPECT_EQ(DbTakeStatus(), kIoPending);
-  EXPECT_EQ(files::IoResult(), 2);
+  EXPECT_EQ(files::TakeIoResult(), 2);
   file->Open();
   EXPECT_EQ(DbStatus, 0);
   EXPECT_TRUE(file->IsOpen());
@@ -180,7 +180,7 @@ TEST_F(DbFileTest, FileProbeLeavesThePendingResultAndTheStatus) {
   EXPECT_EQ(FileProbe("NODIR/B.DAT"), kPathNotFound);
   EXPECT_EQ(files::PendingIoResult(), 2);
   EXPECT_EQ(DbStatus, kNoCurrentRecord);
-  files::IoResult();
+  files::TakeIoResult();
   EXPECT_EQ(FileProbe("A.DAT"), 0);
   EXPECT_EQ(files::PendingIoResult(), 0);
 }

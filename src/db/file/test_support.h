@@ -34,7 +34,7 @@ class DbTest : public ::testing::Test {
   }
   static void Clean() {
     files::ClearFaults();
-    files::IoResult();
+    files::TakeIoResult();
     heap::ResetBudget();
     DbStatus = 0;
     DbErrorFile.clear();

@@ -36,7 +36,7 @@ void SetKeyWorkBuffer(uint16_t size) {
   key_work_buffer.reset();
   key_work_booking.Clear();
   KeyWorkBufferSize = 0;
-  wanted = std::min(wanted, heap::MaxAvail());
+  wanted = std::min(wanted, heap::LargestFreeBlock());
   const uint16_t saved = DbStatus;  // the memory test here sets no code
   if (!key_work_booking.Book(wanted)) {
     DbStatus = saved;
@@ -47,7 +47,7 @@ void SetKeyWorkBuffer(uint16_t size) {
 }
 
 void InitIndexUnit() {
-  const bool enough = heap::MaxAvail() >= kDefaultWorkBuffer;
+  const bool enough = heap::LargestFreeBlock() >= kDefaultWorkBuffer;
   key_work_buffer.reset();
   key_work_booking.Clear();
   KeyWorkBufferSize = 0;

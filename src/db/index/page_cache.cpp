@@ -37,7 +37,7 @@ bool PageCache::Allocate() {
 
 // Adds one zero-filled buffer that holds no page yet; false when the heap cannot give it.
 bool PageCache::Grow() {
-  if (heap::MaxAvail() < (entries_.size() + 1) * kCacheEntryBytes) return false;
+  if (heap::LargestFreeBlock() < (entries_.size() + 1) * kCacheEntryBytes) return false;
   if (!heap::Reserve(kCacheEntryBytes)) return false;
   if (!heap::Reserve(kPageSize)) {
     heap::Release(kCacheEntryBytes);

@@ -71,18 +71,18 @@ bool TbxIndex::Create(std::string_view name, std::string_view key_field_name) {
   std::vector<uint8_t> image(kNewIndexFileSize, 0);
   EncodeHeader(image.data());
   files::UntypedFile file;
-  file.Assign(FileName());
-  file.Rewrite(1, files::IoCheck::kOff);
+  file.SetName(FileName());
+  file.CreateEmpty(1, files::IoCheck::kOff);
   const bool created = files::PendingIoResult() == 0;
-  file.BlockWrite(image, kNewIndexFileSize, nullptr, files::IoCheck::kOff);
+  file.WriteBlocks(image, kNewIndexFileSize, nullptr, files::IoCheck::kOff);
   if (file.IsOpen()) file.Close(files::IoCheck::kOff);
-  const uint16_t code = files::IoResult();
+  const uint16_t code = files::TakeIoResult();
   if (code != 0) {
     if (created) {
       if (file.IsOpen()) file.Close(files::IoCheck::kOff);
-      files::IoResult();
-      files::Erase(FileName(), files::IoCheck::kOff);
-      files::IoResult();
+      files::TakeIoResult();
+      files::RemoveFile(FileName(), files::IoCheck::kOff);
+      files::TakeIoResult();
     }
     RecordFileError(code, FileName());
     return false;
@@ -98,20 +98,20 @@ bool TbxIndex::Load(std::string_view name) {
   if (DbStatus != 0) return false;
   if (!InitFile(IndexFileName(name))) return false;
   files::UntypedFile file;
-  file.Assign(FileName());
-  file.Reset(1, files::IoCheck::kOff);
+  file.SetName(FileName());
+  file.OpenExisting(1, files::IoCheck::kOff);
   if (!TakeIoResult(FileName())) return false;
   auto fail = [&](uint16_t code) {
     if (code != 0 && DbStatus == 0) DbStatus = code;
     file.Close(files::IoCheck::kOff);
-    files::IoResult();
+    files::TakeIoResult();
     return false;
   };
-  const uint32_t size = file.FileSize(files::IoCheck::kOff);
+  const uint32_t size = file.Size(files::IoCheck::kOff);
   if (!TakeIoResult(FileName())) return fail(0);
   if (size < kNewIndexFileSize) return fail(kInvalidIndex);
   uint8_t header[kHeaderSize];
-  file.BlockRead(header, kHeaderSize, nullptr, files::IoCheck::kOff);
+  file.ReadBlocks(header, kHeaderSize, nullptr, files::IoCheck::kOff);
   if (!TakeIoResult(FileName())) return fail(0);
   if (std::memcmp(header, "TBX", 3) != 0) return fail(kInvalidIndex);
   root_page_ = static_cast<int32_t>(GetU32(header + 11));
@@ -126,7 +126,7 @@ bool TbxIndex::Load(std::string_view name) {
   pos_.path[1] = root_page_;
   uint8_t root[kPageSize];
   file.Seek(kPageSize * static_cast<uint32_t>(root_page_), files::IoCheck::kOff);
-  file.BlockRead(root, kPageSize, nullptr, files::IoCheck::kOff);
+  file.ReadBlocks(root, kPageSize, nullptr, files::IoCheck::kOff);
   if (!TakeIoResult(FileName())) return fail(0);
   ++page_reads_;
   state_ = PageView(root).Count() == 0 ? kEmpty : 0;

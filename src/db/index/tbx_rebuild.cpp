@@ -45,13 +45,13 @@ class TbxIndex::KeyReader {
     offset_ = desc.Offset;
     length_ = desc.Length;
     header_length_ = owner.HeaderLength();
-    file_.Assign(owner.FileName());
-    file_.Reset(1, files::IoCheck::kOff);
-    bulk_ = files::IoResult() == 0;
+    file_.SetName(owner.FileName());
+    file_.OpenExisting(1, files::IoCheck::kOff);
+    bulk_ = files::TakeIoResult() == 0;
   }
   ~KeyReader() {
     if (file_.IsOpen()) file_.Close(files::IoCheck::kOff);
-    files::IoResult();
+    files::TakeIoResult();
   }
 
   std::string KeyOf(int32_t rec) {
@@ -63,8 +63,8 @@ class TbxIndex::KeyReader {
       chunk_.resize(static_cast<std::size_t>(count) * record_length_);
       file_.Seek(header_length_ + static_cast<uint32_t>(rec - 1) * record_length_,
                  files::IoCheck::kOff);
-      file_.BlockRead(chunk_, static_cast<uint32_t>(chunk_.size()), nullptr, files::IoCheck::kOff);
-      if (const uint16_t code = files::IoResult(); code != 0) {
+      file_.ReadBlocks(chunk_, static_cast<uint32_t>(chunk_.size()), nullptr, files::IoCheck::kOff);
+      if (const uint16_t code = files::TakeIoResult(); code != 0) {
         RecordFileError(code, index_.owner_->FileName());
         return {};
       }

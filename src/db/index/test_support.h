@@ -52,7 +52,7 @@ class DbTest : public ::testing::Test {
   }
   static void Reset() {
     files::ClearFaults();
-    files::IoResult();
+    files::TakeIoResult();
     heap::ResetBudget();
     DbStatus = 0;
     DbErrorFile.clear();

@@ -157,7 +157,7 @@ std::unique_ptr<IndexBase> DbfTable::DropIndex() {
   }
   if (DbStatus == 0) {
     if (!dropped->FileName().empty()) {
-      files::Erase(dropped->FileName(), files::IoCheck::kOff);
+      files::RemoveFile(dropped->FileName(), files::IoCheck::kOff);
       TakeIoResult(dropped->FileName());
     }
     return dropped;

@@ -38,9 +38,9 @@ void DbfTable::WriteMemo(uint16_t n) {
   }
   uint8_t* transfer = memo_internal::MemoBlock();
   files::UntypedFile scratch;
-  scratch.Assign(MemoScratchName());
-  scratch.Reset(1, IoCheck::kOff);
-  const uint32_t scratch_size = scratch.FileSize(IoCheck::kOff);
+  scratch.SetName(MemoScratchName());
+  scratch.OpenExisting(1, IoCheck::kOff);
+  const uint32_t scratch_size = scratch.Size(IoCheck::kOff);
   if (memo_internal::ScratchFailed()) return;
   const std::string text = table_->GetField(n).substr(0, 10);
   if (DbStatus != 0) return;
@@ -74,7 +74,7 @@ void DbfTable::WriteMemo(uint16_t n) {
   for (uint32_t read_at = 0; read_at < scratch_size;) {
     const uint32_t n_bytes = std::min<uint32_t>(kMemoBlockSize, scratch_size - read_at);
     scratch.Seek(read_at, IoCheck::kOff);
-    scratch.BlockRead({transfer, n_bytes}, n_bytes, nullptr, IoCheck::kOff);
+    scratch.ReadBlocks({transfer, n_bytes}, n_bytes, nullptr, IoCheck::kOff);
     if (memo_internal::ScratchFailed()) return;
     if (!memo_->WriteAt(write_at, {transfer, n_bytes})) return;
     read_at += n_bytes;
@@ -82,7 +82,7 @@ void DbfTable::WriteMemo(uint16_t n) {
     if (transfer[0] == kMemoEnd) break;
   }
   scratch.Close(IoCheck::kOff);
-  files::IoResult();
+  files::TakeIoResult();
   const uint8_t end = kMemoEnd;
   if (!memo_->WriteAt(write_at, {&end, 1})) return;
   if (at_end) {

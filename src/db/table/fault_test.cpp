@@ -97,7 +97,7 @@ class FaultTest : public testing::DbTest {
       op();
       files::ClearFaults();
       const uint16_t code = DbTakeStatus();
-      const uint16_t pending = files::IoResult();
+      const uint16_t pending = files::TakeIoResult();
       if (code == 0 && pending == 0) {
         EXPECT_GT(failures, 0) << what << ": no write failed";
         return;
@@ -108,7 +108,7 @@ class FaultTest : public testing::DbTest {
       // Whatever the operation left behind, the table can be closed, opened and reindexed.
       if (!table_->Table()->IsOpen()) table_->Open();
       DbTakeStatus();
-      files::IoResult();
+      files::TakeIoResult();
       table_->Reindex();
       ASSERT_EQ(DbStatus, 0) << what << " write " << n;
       intact(Records());
@@ -284,7 +284,7 @@ TEST_F(FaultTest, FailedOperations) {
     }
     files::ClearFaults();
     EXPECT_EQ(DbTakeStatus(), c.code) << c.what;
-    files::IoResult();
+    files::TakeIoResult();
     if (!table_->Table()->IsOpen()) table_->Open();
     table_->Reindex();
     ASSERT_EQ(DbStatus, 0) << c.what;

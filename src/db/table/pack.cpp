@@ -36,27 +36,27 @@ constexpr std::size_t kDirectoryEntryBytes = 10;
 // with the file's name.
 class PackFile {
  public:
-  explicit PackFile(std::string name) : name_(std::move(name)) { file_.Assign(name_); }
+  explicit PackFile(std::string name) : name_(std::move(name)) { file_.SetName(name_); }
 
   const std::string& name() const { return name_; }
   // Creates the file with block 0 zero, the first directory block to come.
   bool Create() {
-    file_.Rewrite(1, IoCheck::kOff);
+    file_.CreateEmpty(1, IoCheck::kOff);
     Append(kZeros);
-    if (const uint16_t code = files::IoResult(); code != 0) {
+    if (const uint16_t code = files::TakeIoResult(); code != 0) {
       RecordFileError(code, name_);
       return false;
     }
     return true;
   }
   void Append(std::span<const uint8_t> bytes) {
-    file_.BlockWrite(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
+    file_.WriteBlocks(bytes, static_cast<uint32_t>(bytes.size()), nullptr, IoCheck::kOff);
   }
   void WriteAtBlock(uint32_t block, std::span<const uint8_t> bytes) {
     file_.Seek(block * kMemoBlockSize, IoCheck::kOff);
     Append(bytes);
   }
-  uint32_t Size() { return file_.FileSize(IoCheck::kOff); }
+  uint32_t Size() { return file_.Size(IoCheck::kOff); }
   // Pads the file with zeros to the next block boundary; its size then.
   uint32_t Pad() {
     const uint32_t size = Size();
@@ -68,7 +68,7 @@ class PackFile {
   }
   // Collects the I/O result; true when the packing has failed, now or before.
   bool Failed() {
-    const uint16_t code = files::IoResult();
+    const uint16_t code = files::TakeIoResult();
     if (code != 0 && DbStatus == 0) RecordFileError(code, name_);
     return DbStatus != 0;
   }
@@ -79,9 +79,9 @@ class PackFile {
   // Closes the file if it is open and erases it, the results not collected.
   void Discard() {
     if (file_.IsOpen()) file_.Close(IoCheck::kOff);
-    files::IoResult();
-    files::Erase(name_, IoCheck::kOff);
-    files::IoResult();
+    files::TakeIoResult();
+    files::RemoveFile(name_, IoCheck::kOff);
+    files::TakeIoResult();
   }
 
  private:
@@ -257,15 +257,15 @@ void DbfTable::Pack() {
       if (saved == 0 && DbStatus != 0) saved = DbStatus;
       DbStatus = 0;
       if (saved == 0) {
-        files::Erase(table_->FileName(), IoCheck::kOff);
-        saved = files::IoResult();
+        files::RemoveFile(table_->FileName(), IoCheck::kOff);
+        saved = files::TakeIoResult();
         if (saved != 0) DbErrorFile = table_->FileName();
         packed->Rename(table_->FileName());
         table_->TakeOver(*packed);
       } else {
         packed.reset();
-        files::Erase(temp_name, IoCheck::kOff);
-        files::IoResult();  // a copy that was never made need not be erased
+        files::RemoveFile(temp_name, IoCheck::kOff);
+        files::TakeIoResult();  // a copy that was never made need not be erased
       }
     }
   }
@@ -300,7 +300,7 @@ void DbfTable::PackMemo() {
   }
   memo_->Close();
   if (DbStatus == 0) {
-    files::Erase(memo_->FileName(), IoCheck::kOff);
+    files::RemoveFile(memo_->FileName(), IoCheck::kOff);
     TakeIoResult(memo_->FileName());
   }
   if (DbStatus != 0) {
@@ -313,7 +313,7 @@ void DbfTable::PackMemo() {
     return;
   }
   // From here "PACK.TMP" holds the only copy of the texts: on a failure it is kept.
-  files::Rename(pack.name(), memo_->FileName(), IoCheck::kOff);
+  files::RenameFile(pack.name(), memo_->FileName(), IoCheck::kOff);
   if (TakeIoResult(pack.name())) {
     memo_internal::ScratchRewrite();
     memo_->Open();

@@ -28,7 +28,7 @@ const std::string& TablePath() {
 
 void Clear() {
   DbTakeStatus();
-  shdial::files::IoResult();
+  shdial::files::TakeIoResult();
   DbStatus = 0;
   DbErrorFile.clear();
 }

@@ -28,7 +28,7 @@ std::string Base() { return "/tmp/shdial_tbx_fuzz_" + std::to_string(::getpid())
 
 void Clear() {
   DbTakeStatus();
-  shdial::files::IoResult();
+  shdial::files::TakeIoResult();
   DbStatus = 0;
   DbErrorFile.clear();
 }
