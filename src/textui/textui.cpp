@@ -1,5 +1,7 @@
 #include "textui/textui.h"
 
+#include <string>
+
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -80,16 +82,19 @@ void EraseFile(std::string_view name) {
 }
 
 bool DiskIsWritable() {
-  constexpr std::string_view kProbeName = "TEST.TST";
-  {
-    files::TextFile probe;
-    probe.Assign(kProbeName);
-    probe.Rewrite(files::IoCheck::kOff);
-    probe.Close(files::IoCheck::kOff);
+  // The probe is made under a name that is free, so that no file of the user is emptied or
+  // deleted: "TEST.TST", else "TEST1.TST" and on.
+  constexpr int kProbeNames = 100;
+  for (int n = 0; n < kProbeNames; ++n) {
+    const std::string name = n == 0 ? "TEST.TST" : "TEST" + std::to_string(n) + ".TST";
+    files::CreateNew(name, files::IoCheck::kOff);
+    const uint16_t result = files::IoResult();
+    if (result == files::kFileExists) continue;
+    if (result != 0) return false;
+    EraseFile(name);
+    return true;
   }
-  if (files::IoResult() != 0) return false;
-  EraseFile(kProbeName);
-  return true;
+  return false;
 }
 
 void DrawFrame() {

@@ -32,7 +32,8 @@ void WriteAtInColour(int colour, int column, int row, std::string_view text);
 
 // Deletes the file; errors are ignored.
 void EraseFile(std::string_view name);
-// Can the current directory be written to? (Creates and deletes "TEST.TST".)
+// Can the current directory be written to? (Creates and deletes a probe file under a free name,
+// "TEST.TST" when there is none of that name.)
 bool DiskIsWritable();
 
 // The frame of the program's text screens, with the credit line.
