@@ -81,20 +81,33 @@ void EraseFile(std::string_view name) {
   files::IoResult();  // a failed erase is nobody's business
 }
 
-bool DiskIsWritable() {
-  // The probe is made under a name that is free, so that no file of the user is emptied or
-  // deleted: "TEST.TST", else "TEST1.TST" and on.
-  constexpr int kProbeNames = 100;
-  for (int n = 0; n < kProbeNames; ++n) {
-    const std::string name = n == 0 ? "TEST.TST" : "TEST" + std::to_string(n) + ".TST";
+std::string CreateFreshFile(std::string_view stem, std::string_view extension) {
+  constexpr int kNames = 100;
+  if (files::PendingIoResult() != 0) return {};
+  for (int n = 0; n < kNames; ++n) {
+    std::string name(stem);
+    if (n > 0) name += std::to_string(n);
+    name += extension;
     files::CreateNew(name, files::IoCheck::kOff);
     const uint16_t result = files::IoResult();
-    if (result == files::kFileExists) continue;
-    if (result != 0) return false;
-    EraseFile(name);
-    return true;
+    if (result == 0) return name;
+    if (result != files::kFileExists) {
+      files::RestoreIoResult(result);
+      return {};
+    }
   }
-  return false;
+  files::RestoreIoResult(files::kFileExists);
+  return {};
+}
+
+bool DiskIsWritable() {
+  const std::string probe = CreateFreshFile("TEST", ".TST");
+  if (probe.empty()) {
+    files::IoResult();
+    return false;
+  }
+  EraseFile(probe);
+  return true;
 }
 
 void DrawFrame() {
