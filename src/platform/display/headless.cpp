@@ -45,6 +45,10 @@ const std::map<std::string, ScriptKey, std::less<>>& NamedKeys() {
         {"Ins", {Kind::kExtended, kb::kIns}},
         {"Del", {Kind::kExtended, kb::kDel}},
     };
+    // Ctrl with a letter: the control codes 1-26 ({Ctrl+M} is Enter's code, {Ctrl+J} Ctrl+Enter's).
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      (*m)[std::string("Ctrl+") + letter] = {Kind::kChar, static_cast<uint8_t>(letter - 'A' + 1)};
+    }
     for (int i = 0; i < 10; ++i) {
       const std::string f = "F" + std::to_string(i + 1);
       (*m)[f] = {Kind::kExtended, static_cast<uint8_t>(kb::kF1 + i)};

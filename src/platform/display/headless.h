@@ -3,7 +3,7 @@
 //
 // Key script: literal characters (UTF-8, typed as their code page 437 codes; line breaks are
 // ignored) and {Name} tokens: {Enter} {Esc} {Backspace} {Tab} {ShiftTab} {F1}..{F10}
-// {Shift+F1}.. {Ctrl+F1}.. {Alt+F1}.. {Ctrl+Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn}
+// {Shift+F1}.. {Ctrl+F1}.. {Alt+F1}.. {Ctrl+A}..{Ctrl+Z} {Ctrl+Enter} {Up} {Down} {Left} {Right} {PgUp} {PgDn}
 // {Ctrl+PgUp} {Ctrl+PgDn} {Home} {End} {Ins} {Del} {Space} {LBrace} {RBrace}, and {poll:N}: the key
 // after it is not handed over at the program's next wait but during its polls of "key waiting?":
 // the next N polls answer no, the one after finds the key (a wait that comes first still gets it).

@@ -18,15 +18,18 @@ using Kind = ScriptKey::Kind;
 
 TEST(KeyScriptTest, ParsesCharactersTokensAndPolls) {
   std::string error;
-  const auto keys =
-      ParseKeyScript("1ä{Enter}{F10}{Ctrl+PgDn}{poll:12}{Esc}\n{Shift+Tab}{LBrace}", &error);
+  const auto keys = ParseKeyScript(
+      "1ä{Enter}{F10}{Ctrl+PgDn}{poll:12}{Esc}\n{Shift+Tab}{LBrace}"
+      "{Ctrl+Enter}{Ctrl+Y}{Ctrl+A}{Ins}{Del}{Home}{End}",
+      &error);
   ASSERT_TRUE(keys) << error;
   const std::vector<ScriptKey> expected = {
-      {Kind::kChar, '1'},    {Kind::kChar, 0x84},    {Kind::kChar, 13},
-      {Kind::kExtended, 68}, {Kind::kExtended, 118}, {Kind::kPoll, 0, 12},
-      {Kind::kChar, 27},     {Kind::kExtended, 15},  {Kind::kChar, '{'}};
+      {Kind::kChar, '1'},     {Kind::kChar, 0x84},   {Kind::kChar, 13},     {Kind::kExtended, 68},
+      {Kind::kExtended, 118}, {Kind::kPoll, 0, 12},  {Kind::kChar, 27},     {Kind::kExtended, 15},
+      {Kind::kChar, '{'},     {Kind::kChar, 10},     {Kind::kChar, 25},     {Kind::kChar, 1},
+      {Kind::kExtended, 82},  {Kind::kExtended, 83}, {Kind::kExtended, 71}, {Kind::kExtended, 79}};
   EXPECT_EQ(*keys, expected);
-  for (const char* bad : {"{Enter", "{Nope}", "{poll:}", "{poll:x}", "€"}) {
+  for (const char* bad : {"{Enter", "{Nope}", "{Ctrl+1}", "{poll:}", "{poll:x}", "€"}) {
     EXPECT_FALSE(ParseKeyScript(bad, &error)) << bad;
     EXPECT_FALSE(error.empty());
   }

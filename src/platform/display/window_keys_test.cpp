@@ -41,6 +41,7 @@ TEST(WindowKeysTest, KeysBecomePcCodes) {
       {SDLK_TAB, KMOD_NONE, {9}},
       {SDLK_TAB, KMOD_LSHIFT, {0, 15}},
       {SDLK_c, KMOD_LCTRL, {3}},
+      {SDLK_y, KMOD_RCTRL, {25}},
       {SDLK_a, KMOD_NONE, {}},  // typed text comes through text input
       {SDLK_q, KMOD_LCTRL | KMOD_RALT, {}},
       {SDLK_LSHIFT, KMOD_LSHIFT, {}},
