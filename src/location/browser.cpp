@@ -36,16 +36,16 @@ constexpr int kBoxBackground = 1;     // blue
 constexpr int kHintBackground = 3;    // cyan
 
 // Extended keys compared by their code alone, as in every key loop of the program.
-constexpr uint8_t kKeyHelp = 59;       // F1
-constexpr uint8_t kKeyMap = 60;        // F2
-constexpr uint8_t kKeySearch = 61;     // F3
-constexpr uint8_t kKeyOrder = 62;      // F4
-constexpr uint8_t kKeyEdit = 98;       // Ctrl+F5
-constexpr uint8_t kKeyAdd = 99;        // Ctrl+F6
-constexpr uint8_t kKeySaveCity = 65;   // F7
-constexpr uint8_t kKeyUseCity = 66;    // F8
-constexpr uint8_t kKeyNoChange = 67;   // F9
-constexpr int32_t kPage = 10;          // records of PgUp and PgDn
+constexpr uint8_t kKeyHelp = 59;      // F1
+constexpr uint8_t kKeyMap = 60;       // F2
+constexpr uint8_t kKeySearch = 61;    // F3
+constexpr uint8_t kKeyOrder = 62;     // F4
+constexpr uint8_t kKeyEdit = 98;      // Ctrl+F5
+constexpr uint8_t kKeyAdd = 99;       // Ctrl+F6
+constexpr uint8_t kKeySaveCity = 65;  // F7
+constexpr uint8_t kKeyUseCity = 66;   // F8
+constexpr uint8_t kKeyNoChange = 67;  // F9
+constexpr int32_t kPage = 10;         // records of PgUp and PgDn
 
 std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 
@@ -191,7 +191,9 @@ void ShowLegend() {
   screen::TextBackground(kHintBackground);
   screen::TextColor(15);
   WriteAt(8, 20, "\x18\x19 cursor       \xF1 1      F1 Help      F4 Index         F7  Sel&S");
-  WriteAt(8, 21, " PgUp/PgDn      \xF1" "10      F2 World    ^F5 Edit          F8  Select");
+  WriteAt(8, 21,
+          " PgUp/PgDn      \xF1"
+          "10      F2 World    ^F5 Edit          F8  Select");
   WriteAt(8, 22, "^PgUp/PgDn  First/Last   F3 Search   ^F6 Add New       F9  Oops !");
 }
 

@@ -11,8 +11,8 @@ namespace shdial {
 void ReportDbError() {
   const uint16_t code = db::DbTakeStatus();
   if (code == 0) return;
-  const std::string line = "Es trat der Laufzeitfehler " + std::to_string(code) +
-                           " in der Datei " + db::DbTakeErrorFile() + " auf! ";
+  const std::string line = "Es trat der Laufzeitfehler " + std::to_string(code) + " in der Datei " +
+                           db::DbTakeErrorFile() + " auf! ";
   constexpr int kReportRow = 24;
   screen::GotoXY(1, kReportRow);
   screen::Write(line);

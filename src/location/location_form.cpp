@@ -95,8 +95,8 @@ void EditLocation(LocationSession& s, EditMode mode) {
     form.SetRequired(false);
     form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2,
                         &country, kNameLength);
-    form.AddStringField(" Longitude", 8, kPromptColumn, kLongitudePicture, 8, kFieldColumn, 16,
-                        3, &longitude, kCoordinateLength);
+    form.AddStringField(" Longitude", 8, kPromptColumn, kLongitudePicture, 8, kFieldColumn, 16, 3,
+                        &longitude, kCoordinateLength);
     form.AddStringField(" Latitude", 9, kPromptColumn, kLatitudePicture, 9, kFieldColumn, 16, 4,
                         &latitude, kCoordinateLength);
     form.AddStringField(" Zone", 11, kPromptColumn, kZonePicture, 11, kFieldColumn, 6, 5, &zone,
@@ -131,8 +131,8 @@ void SearchLocation(LocationSession& s) {
       form.AddStringField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &text,
                           kNameLength);
     } else {
-      form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2,
-                          &text, kNameLength);
+      form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2, &text,
+                          kNameLength);
     }
     form.Run();
   }

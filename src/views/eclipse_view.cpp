@@ -7,6 +7,8 @@
 #include "ephemeris/state.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "textui/textui.h"
+#include "textui/video_mode.h"
 #include "views/diagram.h"
 #include "views/sky_panel.h"
 #include "views/view.h"
@@ -59,8 +61,9 @@ int16_t WholeValue(Real value) { return static_cast<int16_t>(Trunc(value)); }
 
 }  // namespace
 
-bool RunView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state) {
-  return EclipseView(site, eclipse, state).Run();
+bool RunView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state,
+             const ChangeCity& change_city) {
+  return EclipseView(site, eclipse, state, change_city).Run();
 }
 
 bool EclipseView::Run() {
@@ -88,7 +91,7 @@ EclipseView::Outcome EclipseView::HandleKey(uint8_t code) {
       Animate();
       break;
     case kKeyChangeCity:
-      // The Location manager is not part of this program yet.
+      ChangeCityAndRedraw();
       break;
     case kKeyBigPicture:
       state_.big_picture = !state_.big_picture;
@@ -125,6 +128,15 @@ EclipseView::Outcome EclipseView::HandleKey(uint8_t code) {
   }
   if (code >= kKeyF1 && code <= kKeyAnimate && !state_.big_picture) DrawIntervalMenu();
   return Outcome::kStay;
+}
+
+void EclipseView::ChangeCityAndRedraw() {
+  HideCursor(ProgramCursor());
+  LeaveGraphicsMode();
+  if (change_city_) change_city_(site_);
+  EnterGraphicsMode();
+  SetViewPalette();
+  RedrawView();
 }
 
 bool EclipseView::CanStep(bool forward) const { return CanStepWithin(geometry_, forward); }
