@@ -43,7 +43,8 @@ inline const std::vector<CityRow>& FixtureCities() {
       {" Tokyo", " Japan", "-1394500", "+354100", " + 09 ", ""},
       {" Rio de Janeiro", " Brasil", "+0431200", "-225400", " - 03 ", ""},
       {" Dar es Salaam", " Tanzania", "-0391700", "-064800", " + 03 ", ""},
-      {" Kapstadt", " S\x81"
+      {" Kapstadt",
+       " S\x81"
        "dafrika",
        "-0182500", "-335500", " + 02 ", ""},
   };
@@ -139,7 +140,7 @@ class LocationTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch_{"location_test"};
-  ObserverSite site_{"HOME", 0, 0, 1};
+  ObserverSite site_{"HOME", 0_r, 0_r, 1_r};
 };
 
 }  // namespace shdial
