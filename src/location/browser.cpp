@@ -22,6 +22,8 @@ constexpr std::string_view kCityIndex = "INDEX1";
 constexpr std::string_view kCountryIndex = "INDEX2";
 constexpr std::string_view kCityIndexFile = "INDEX1.TBX";
 constexpr std::string_view kCountryIndexFile = "INDEX2.TBX";
+constexpr std::string_view kCityKey = "LOCATION";
+constexpr std::string_view kCountryKey = "COUNTRY";
 
 constexpr int kValueColumn = 18;
 constexpr int kCityRow = 5;
@@ -49,15 +51,27 @@ constexpr int32_t kPage = 10;         // records of PgUp and PgDn
 
 std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 
-// Can the existing index file be opened as an index over the table? A failure is taken back
-// from the status: the file is then made anew like a missing one.
-bool IndexFileSound(std::string_view name, db::DbfFile* table) {
-  auto index = db::TbxIndex::InitOpen(name, table);
+// The number of the table's field of that name, 0 when there is none.
+uint16_t FieldNumber(db::DbfFile& table, std::string_view name) {
+  for (uint16_t n = 1; n <= table.FieldCount(); ++n) {
+    db::FieldDesc desc;
+    table.GetFieldDesc(n, desc);
+    if (desc.Name == name) return n;
+  }
+  return 0;
+}
+
+// Can the existing index file be opened as an index over the table's key field? A failure is
+// taken back from the status: the file is then made anew like a missing one.
+bool IndexFileSound(std::string_view name, std::string_view key_field, db::DbfFile& table) {
+  auto index = db::TbxIndex::InitOpen(name, &table);
+  bool sound = false;
   if (index != nullptr) {
+    sound = index->KeyField() != 0 && index->KeyField() == FieldNumber(table, key_field);
     index->Open();
     index->Close();
   }
-  if (db::DbStatus == 0) return true;
+  if (db::DbStatus == 0) return sound;
   db::DbTakeStatus();
   db::DbTakeErrorFile();
   return false;
@@ -155,12 +169,12 @@ void OpenCityTable(LocationSession& s) {
   // A damaged index file (after a full disk, say) would end every start; it is rebuilt from
   // the table anyway, so it is replaced like a missing one.
   const bool both_sound = both_there && db::DbStatus == 0 &&
-                          IndexFileSound(kCityIndexFile, t.Table()) &&
-                          IndexFileSound(kCountryIndexFile, t.Table());
+                          IndexFileSound(kCityIndexFile, kCityKey, *t.Table()) &&
+                          IndexFileSound(kCountryIndexFile, kCountryKey, *t.Table());
   if (!both_there || (db::DbStatus == 0 && !both_sound)) {
     t.Open();
-    AttachNewIndex(t, kCityIndex, "LOCATION");
-    AttachNewIndex(t, kCountryIndex, "COUNTRY");
+    AttachNewIndex(t, kCityIndex, kCityKey);
+    AttachNewIndex(t, kCountryIndex, kCountryKey);
   } else {
     AttachExistingIndex(t, kCityIndex);
     AttachExistingIndex(t, kCountryIndex);

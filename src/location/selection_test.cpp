@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "location/city_selection.h"
 #include "location/coordinates.h"
 #include "location/location_test_support.h"
 #include "shell/configuration.h"
@@ -165,6 +167,37 @@ TEST_F(SelectionTest, WithoutTheVgaModeALineSaysSoAndTheKeyStillWaits) {
   EXPECT_FALSE(s[1].graphics);
   EXPECT_NE(CellsAt(s[1], 19, 6, 70).find("it needs a VGA adapter"), std::string::npos);
   EXPECT_EQ(ShownCity(s[1]), " New York");
+}
+
+TEST_F(SelectionTest, ConfigurationFileIsNeverLeftEmptyOrCutShort) {
+  const ObserverSite place{"Wien", -16.37_r, 48.2_r, 1_r};
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+  } faults[] = {
+      {"disk full halfway", [] { files::FailNthWrite(1); }},
+      {"the commit fails",
+       [] { files::FailOperation(files::FileOp::kCommit, files::kWriteError); }},
+      {"the close fails", [] { files::FailOperation(files::FileOp::kClose, files::kWriteError); }},
+      {"no new file", [] { files::FailOperation(files::FileOp::kCreate, files::kAccessDenied); }},
+      {"no replace", [] { files::FailOperation(files::FileOp::kRename, files::kAccessDenied); }},
+  };
+  for (const auto& f : faults) {
+    f.fault();
+    WriteConfigFile(place);
+    files::ClearFaults();
+    EXPECT_NE(files::IoResult(), 0) << f.what;  // pending for the next error report
+    EXPECT_EQ(FileText("SHDIAL.CFG"), kUnchangedConfig) << f.what;
+    EXPECT_FALSE(fs::exists("SHDIAL.NEW")) << f.what;
+  }
+  // A file of the user under the name of the new one is left alone.
+  std::ofstream("SHDIAL.NEW", std::ios::binary) << "mine";
+  WriteConfigFile(place);
+  EXPECT_EQ(files::IoResult(), 0);
+  EXPECT_EQ(FileText("SHDIAL.CFG"),
+            "PLACE=Wien\r\nLONGITUDE=16.37EL\r\nLATITUDE=48.20NB\r\nZONE=1\r\n");
+  EXPECT_EQ(FileText("SHDIAL.NEW"), "mine");
+  EXPECT_FALSE(fs::exists("SHDIAL1.NEW"));
 }
 
 }  // namespace
