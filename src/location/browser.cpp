@@ -320,6 +320,8 @@ void SortAndSave(LocationSession& s) {
   if (FileFound("", std::string(kCountryIndexFile))) EraseFile(kCountryIndexFile);
   OpenCityTable(s);
   if (s.table) s.table->GoTo(rec);
+  // The order is by city again: the marker and the search form follow it.
+  ShowIndexMarker(s);
 }
 
 void RunLocationManager(ObserverSite& site) {
