@@ -36,7 +36,9 @@ void DropUnfinished(const std::string& name) {
 
 void SelectCity(LocationSession& s) {
   std::string name = Field(s, "LOCATION").substr(0, kPlaceNameLength);
-  if (!name.empty()) name.erase(0, 1);  // the space the entry form puts first
+  // The entry form puts a space first; a name that another program stored without it keeps its
+  // first letter.
+  if (!name.empty() && name.front() == ' ') name.erase(0, 1);
   s.site.place_name = name;
   s.site.longitude_deg = LongitudeOfText(Field(s, "LONGITUDE"));
   s.site.latitude_deg = LatitudeOfText(Field(s, "LATITUDE"));

@@ -6,8 +6,8 @@
 
 namespace shdial {
 
-// The current record as the observer's place: the LOCATION text without its first character,
-// the stored coordinates and zone.
+// The current record as the observer's place: the LOCATION text without its leading space, the
+// stored coordinates and zone.
 void SelectCity(LocationSession& s);
 // Writes the four lines of the site into SHDIAL.CFG. The lines go to a new file beside it that
 // takes SHDIAL.CFG's place only when complete and on disk, so SHDIAL.CFG is never left empty or
