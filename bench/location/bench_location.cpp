@@ -1,0 +1,230 @@
+// The Location manager's work on a synthetic city table of 25,000 cities in the table's own
+// texts (a leading space, CP437 umlauts and accents, random order): its start (OpenCityTable
+// with the rebuild of both index files, and the search for the current place), Sort and Save
+// after an edit, and one key of the browser (Skip and ShowRecord). SQLite making the same two
+// indexes (CREATE INDEX on both columns) runs in the same program for comparison. Files live in
+// a fresh directory under the system's temporary directory, which is the current directory
+// while the program runs.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "db/table/dbf_file.h"
+#include "db/table/memo_scratch.h"
+#include "db/table/status.h"
+#include "location/browser.h"
+
+namespace {
+
+using namespace shdial;
+
+constexpr int kCities = 25000;
+
+struct Column {
+  const char* name;
+  uint8_t length;
+};
+constexpr std::array<Column, 6> kLayout = {{{"LOCATION", 32},
+                                            {"COUNTRY", 32},
+                                            {"LONGITUDE", 8},
+                                            {"LATITUDE", 7},
+                                            {"ZONE", 6},
+                                            {"REMARK", 52}}};
+
+// Syllables of made-up names, some with the CP437 letters the key folding spells out.
+constexpr std::array<const char*, 16> kSyllables = {
+    "ber", "l\x84n", "m\x81", "nich", "or",  "l\x82", "ans", "k\x94",
+    "ln",  "z\x81",  "rich",  "sao",  "pau", "lo",    "ta",  "ra"};
+
+std::array<std::string, 6> CityTexts(std::mt19937& rng) {
+  std::array<std::string, 6> v;
+  std::string name = " ";
+  const int syllables = 2 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < syllables; ++i) name += kSyllables[rng() % kSyllables.size()];
+  name[1] = static_cast<char>(name[1] >= 'a' && name[1] <= 'z' ? name[1] - 32 : name[1]);
+  if (rng() % 3 == 0) name += " " + std::to_string(rng() % 100);
+  v[0] = name;
+  v[1] = " Country " + std::to_string(rng() % 190);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%c%03u%02u%02u", rng() % 2 ? '+' : '-',
+                static_cast<unsigned>(rng() % 180), static_cast<unsigned>(rng() % 60),
+                static_cast<unsigned>(rng() % 60));
+  v[2] = buffer;
+  std::snprintf(buffer, sizeof buffer, "%c%02u%02u%02u", rng() % 2 ? '+' : '-',
+                static_cast<unsigned>(rng() % 90), static_cast<unsigned>(rng() % 60),
+                static_cast<unsigned>(rng() % 60));
+  v[3] = buffer;
+  std::snprintf(buffer, sizeof buffer, " %c %02u ", rng() % 2 ? '+' : '-',
+                static_cast<unsigned>(rng() % 13));
+  v[4] = buffer;
+  v[5] = rng() % 4 == 0 ? " A remark of the benchmark" : "";
+  return v;
+}
+
+// The working directory with CITY.DBF, made once.
+void PrepareDirectory() {
+  static const bool ready = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "shdial_bench_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::filesystem::current_path(pattern);
+    db::InitDbLibrary();
+    auto file = db::DbfFile::Init("CITY");
+    for (const Column& c : kLayout) {
+      db::FieldDesc desc{c.name, 'C', 0, c.length, 0};
+      file->AddField(desc);
+    }
+    file->Create();
+    file->Open();
+    std::mt19937 rng(1996);
+    for (int i = 0; i < kCities; ++i) {
+      file->AppendBlank();
+      const auto v = CityTexts(rng);
+      for (uint16_t f = 0; f < 6; ++f) file->PutField(f + 1, v[f]);
+      file->WriteRecord();
+    }
+    file->Close();
+    if (db::DbStatus != 0) std::abort();
+    return true;
+  }();
+  (void)ready;
+}
+
+ObserverSite& Site() {
+  static ObserverSite site{"TARNWIESEN", -8.0_r, 47.0_r, 1.0_r};
+  return site;
+}
+
+void Close(LocationSession& s) {
+  s.table->Done();
+  s.table.reset();
+  if (db::DbStatus != 0) std::abort();
+}
+
+// The start with both index files there: opened, checked and rebuilt from the table; then the
+// search for the current place.
+void BM_StartRebuildingBothIndexes(benchmark::State& state) {
+  PrepareDirectory();
+  LocationSession s(Site());
+  OpenCityTable(s);  // makes the index files the later starts find
+  Close(s);
+  for (auto _ : state) {
+    OpenCityTable(s);
+    s.table->First();
+    SearchFor(s, s.site.place_name);
+    state.PauseTiming();
+    if (db::DbStatus != 0) state.SkipWithError("start failed");
+    Close(s);
+    state.ResumeTiming();
+  }
+}
+
+// The first start: no index files, both made from the records.
+void BM_StartMakingBothIndexes(benchmark::State& state) {
+  PrepareDirectory();
+  LocationSession s(Site());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove("INDEX1.TBX");
+    std::filesystem::remove("INDEX2.TBX");
+    state.ResumeTiming();
+    OpenCityTable(s);
+    state.PauseTiming();
+    if (db::DbStatus != 0) state.SkipWithError("start failed");
+    Close(s);
+    state.ResumeTiming();
+  }
+}
+
+// After an edit: close, erase both index files, open again (both made anew), back to the record.
+void BM_SortAndSave(benchmark::State& state) {
+  PrepareDirectory();
+  LocationSession s(Site());
+  OpenCityTable(s);
+  s.table->GoTo(kCities / 2);
+  for (auto _ : state) {
+    SortAndSave(s);
+    if (db::DbStatus != 0 || s.table->RecNo() != kCities / 2) state.SkipWithError("failed");
+  }
+  Close(s);
+}
+
+// One key of the browser: a step in city order and the record panel drawn again.
+void BM_BrowserKey(benchmark::State& state) {
+  PrepareDirectory();
+  LocationSession s(Site());
+  OpenCityTable(s);
+  s.table->First();
+  int32_t step = 1;
+  for (auto _ : state) {
+    s.table->Skip(step);
+    ShowRecord(s);
+    if (s.table->Eof() || s.table->Bof()) step = -step;
+  }
+  Close(s);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+// SQLite with the same 25,000 cities: making the indexes on both columns.
+void BM_SqliteCreateBothIndexes(benchmark::State& state) {
+  PrepareDirectory();
+  sqlite3* db = nullptr;
+  std::filesystem::remove("city.sqlite");
+  if (sqlite3_open("city.sqlite", &db) != SQLITE_OK) std::abort();
+  Exec(db,
+       "CREATE TABLE city (location TEXT, country TEXT, longitude TEXT, latitude TEXT, "
+       "zone TEXT, remark TEXT)");
+  Exec(db, "BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO city VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+  std::mt19937 rng(1996);
+  for (int i = 0; i < kCities; ++i) {
+    const auto v = CityTexts(rng);
+    for (int f = 0; f < 6; ++f)
+      sqlite3_bind_text(insert, f + 1, v[f].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  Exec(db, "COMMIT");
+  Exec(db, "CREATE INDEX by_location ON city (location)");
+  Exec(db, "CREATE INDEX by_country ON city (country)");
+  for (auto _ : state) {
+    state.PauseTiming();
+    Exec(db, "DROP INDEX by_location");
+    Exec(db, "DROP INDEX by_country");
+    state.ResumeTiming();
+    Exec(db, "CREATE INDEX by_location ON city (location)");
+    Exec(db, "CREATE INDEX by_country ON city (country)");
+  }
+  sqlite3_close(db);
+}
+
+BENCHMARK(BM_StartRebuildingBothIndexes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartMakingBothIndexes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteCreateBothIndexes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserKey)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The working directory goes with the program.
+  const std::filesystem::path dir = std::filesystem::current_path();
+  if (dir.filename().string().rfind("shdial_bench_", 0) == 0) {
+    std::filesystem::current_path(dir.parent_path());
+    std::filesystem::remove_all(dir);
+  }
+  return 0;
+}
