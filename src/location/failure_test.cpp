@@ -39,6 +39,13 @@ TEST_F(FailureTest, MissingTableEndsWithCodeTwoAndItsFullName) {
   EXPECT_EQ(r.Last().CellAt(1, 24).foreground, 15);
 }
 
+TEST_F(FailureTest, DamagedTableEndsThroughTheReport) {
+  std::ofstream("CITY.DBF", std::ios::binary | std::ios::trunc) << std::string(100, '\x03');
+  const display::ScriptResult r = Run("{F9}");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(ReportLine(r.Last()).substr(0, 31), "Es trat der Laufzeitfehler 303 ");
+}
+
 TEST_F(FailureTest, EmptyTableEndsWithTheEmptyIndexAndNoFileName) {
   WriteCityTable({});
   const display::ScriptResult r = Run("{F9}");

@@ -521,6 +521,7 @@ void Replace(std::string_view new_file, std::string_view target, IoCheck check) 
     if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
       return Fail(kAccessDenied, check);
     }
+    ::chmod(from.c_str(), st.st_mode & 07777);  // the new contents keep the file's permissions
   }
   if (!DirectoryOfExists(to)) return Fail(kPathNotFound, check);
   if (::rename(from.c_str(), to.c_str()) != 0) Fail(CodeOfErrno(errno, to), check);

@@ -362,12 +362,18 @@ TEST_F(FilesTest, ReplacePutsTheNewFileInPlaceUnlessTheTargetIsReadOnly) {
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(Contents("ABSENT.CFG"), "newer");
 
+  fs::permissions("OLD.CFG", fs::perms::owner_read | fs::perms::owner_write);
+  Put("NEW.CFG", "private");
+  Replace("NEW.CFG", "OLD.CFG", IoCheck::kOff);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(fs::status("OLD.CFG").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
   // Read-only by its attribute, even for a user the host would let write.
   Put("NEW.CFG", "refused");
   fs::permissions("OLD.CFG", fs::perms::owner_read | fs::perms::group_read);
   Replace("NEW.CFG", "OLD.CFG", IoCheck::kOff);
   EXPECT_EQ(IoResult(), kAccessDenied);
-  EXPECT_EQ(Contents("OLD.CFG"), "new");
+  EXPECT_EQ(Contents("OLD.CFG"), "private");
   EXPECT_EQ(Contents("NEW.CFG"), "refused");
   fs::create_directory("DIR");
   Replace("NEW.CFG", "DIR", IoCheck::kOff);
