@@ -10,8 +10,6 @@
 namespace shdial::forms {
 namespace {
 
-namespace kb = keyboard;
-
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kCtrlY = 25;  // clears the field
 
@@ -49,14 +47,15 @@ struct EntryScreen::State {
   // While Run edits: one editor per field.
   std::vector<PictureField> fields;
   int current = 0;
+  bool editable = false;  // some field has input positions
   bool insert = false;
   bool required_hint = false;  // the current field's prompt blinks: it must be filled first
 
   void DrawPrompt(int n, bool edited) const;
   void DrawField(int n, bool edited) const;
   void PlaceCursor() const;
-  void Enter(int n, EntryScreen& screen);
-  void Leave();
+  void EnterField(int n, EntryScreen& screen);
+  void LeaveField();
   // The next field with input positions from `from` on in direction `step` (wrapping), or
   // nullopt when no field takes input.
   std::optional<int> NextEditable(int from, int step) const;
@@ -64,7 +63,15 @@ struct EntryScreen::State {
   std::optional<int> BlankRequired() const;
   bool EditKey(uint8_t key);
   bool EditExtendedKey(uint8_t scan_code);
-  void WriteBack() const;
+
+  // Lays the values in, draws the form and enters its first field.
+  void Begin(EntryScreen& screen);
+  // Acts on one key (scan_code for an extended key); the exit command once the form ends.
+  std::optional<ExitCommand> TakeKey(uint8_t key, uint8_t scan_code, EntryScreen& screen);
+  // May the form end? If not, the user is put into the blank required field.
+  bool MayEnd(EntryScreen& screen);
+  // Draws the form in its resting attributes and writes the changed fields back.
+  void End();
 };
 
 void EntryScreen::State::DrawPrompt(int n, bool edited) const {
@@ -85,13 +92,13 @@ void EntryScreen::State::PlaceCursor() const {
   screen::SetCursorShape(insert ? kInsertStart : kOverwriteStart, kCursorEnd);
 }
 
-void EntryScreen::State::Leave() {
+void EntryScreen::State::LeaveField() {
   DrawPrompt(current, false);
   DrawField(current, false);
   required_hint = false;
 }
 
-void EntryScreen::State::Enter(int n, EntryScreen& screen) {
+void EntryScreen::State::EnterField(int n, EntryScreen& screen) {
   current = n;
   insert = false;
   fields[n].CursorToStart();
@@ -123,7 +130,7 @@ std::optional<int> EntryScreen::State::BlankRequired() const {
 bool EntryScreen::State::EditKey(uint8_t key) {
   PictureField& f = fields[current];
   switch (key) {
-    case kb::kBackspace:
+    case keyboard::kBackspace:
       return f.DeleteBeforeCursor();
     case kCtrlY:
       return f.Clear();
@@ -135,17 +142,17 @@ bool EntryScreen::State::EditKey(uint8_t key) {
 bool EntryScreen::State::EditExtendedKey(uint8_t scan_code) {
   PictureField& f = fields[current];
   switch (scan_code) {
-    case kb::kLeft:
+    case keyboard::kLeft:
       return f.MoveLeft();
-    case kb::kRight:
+    case keyboard::kRight:
       return f.MoveRight();
-    case kb::kHome:
+    case keyboard::kHome:
       return f.MoveHome();
-    case kb::kEnd:
+    case keyboard::kEnd:
       return f.MoveEnd();
-    case kb::kDel:
+    case keyboard::kDel:
       return f.DeleteAtCursor();
-    case kb::kIns:
+    case keyboard::kIns:
       insert = !insert;
       return true;
     default:
@@ -153,13 +160,68 @@ bool EntryScreen::State::EditExtendedKey(uint8_t scan_code) {
   }
 }
 
-void EntryScreen::State::WriteBack() const {
+void EntryScreen::State::Begin(EntryScreen& screen) {
+  fields.clear();
+  fields.reserve(specs.size());
+  for (const FieldSpec& spec : specs) {
+    fields.emplace_back(spec.picture, spec.width, chars);
+    fields.back().LayIn(*spec.value);
+  }
+  for (size_t n = 0; n < fields.size(); ++n) {
+    DrawPrompt(static_cast<int>(n), false);
+    DrawField(static_cast<int>(n), false);
+  }
+  editable = NextEditable(0, 1).has_value();
+  if (editable) EnterField(*NextEditable(0, 1), screen);
+}
+
+std::optional<ExitCommand> EntryScreen::State::TakeKey(uint8_t key, uint8_t scan_code,
+                                                       EntryScreen& screen) {
+  if (key == keyboard::kCtrlEnter || key == keyboard::kEscape) {
+    if (editable && !MayEnd(screen)) return std::nullopt;
+    return key == keyboard::kCtrlEnter ? ExitCommand::kSave : ExitCommand::kEscape;
+  }
+  if (!editable) return std::nullopt;
+  const bool extended = key == 0;
+  int step = 0;
+  if (key == keyboard::kEnter || key == keyboard::kTab ||
+      (extended && scan_code == keyboard::kDown)) {
+    step = 1;
+  } else if (extended && (scan_code == keyboard::kShiftTab || scan_code == keyboard::kUp)) {
+    step = -1;
+  }
+  if (step != 0) {
+    LeaveField();
+    EnterField(*NextEditable(current + step, step), screen);
+  } else if (extended ? EditExtendedKey(scan_code) : EditKey(key)) {
+    DrawField(current, true);
+    PlaceCursor();
+  }
+  // A refused key changes nothing; the PC's short beep has no counterpart here.
+  return std::nullopt;
+}
+
+bool EntryScreen::State::MayEnd(EntryScreen& screen) {
+  const std::optional<int> blank = BlankRequired();
+  if (!blank) return true;
+  if (*blank != current) {
+    LeaveField();
+    EnterField(*blank, screen);
+  }
+  required_hint = true;
+  DrawPrompt(current, true);
+  return false;
+}
+
+void EntryScreen::State::End() {
+  if (editable) LeaveField();
   for (size_t n = 0; n < fields.size(); ++n) {
     if (!fields[n].Changed()) continue;
     std::string value = fields[n].Value();
     if (value.size() > specs[n].max_length) value.resize(specs[n].max_length);
     *specs[n].value = std::move(value);
   }
+  fields.clear();
 }
 
 EntryScreen::EntryScreen() : state_(std::make_unique<State>()) {}
@@ -195,68 +257,14 @@ int EntryScreen::CurrentField() const { return state_->current; }
 
 ExitCommand EntryScreen::Run() {
   State& s = *state_;
-  s.fields.clear();
-  s.fields.reserve(s.specs.size());
-  for (const FieldSpec& spec : s.specs) {
-    s.fields.emplace_back(spec.picture, spec.width, s.chars);
-    s.fields.back().LayIn(*spec.value);
-  }
   const uint16_t cursor_shape = screen::GetCursorShape();
-  for (size_t n = 0; n < s.fields.size(); ++n) {
-    s.DrawPrompt(static_cast<int>(n), false);
-    s.DrawField(static_cast<int>(n), false);
-  }
-  const std::optional<int> first = s.NextEditable(0, 1);
-  if (first) s.Enter(*first, *this);
-
+  s.Begin(*this);
   std::optional<ExitCommand> exit;
   while (!exit) {
-    const uint8_t key = kb::ReadKey();
-    const uint8_t scan_code = key == 0 ? kb::ReadKey() : 0;
-    std::optional<ExitCommand> wanted;
-    int step = 0;
-    if (key == kb::kCtrlEnter) {
-      wanted = ExitCommand::kSave;
-    } else if (key == kb::kEscape) {
-      wanted = ExitCommand::kEscape;
-    } else if (key == kb::kEnter || key == kb::kTab || (key == 0 && scan_code == kb::kDown)) {
-      step = 1;
-    } else if (key == 0 && (scan_code == kb::kShiftTab || scan_code == kb::kUp)) {
-      step = -1;
-    }
-    if (!first) {
-      exit = wanted;
-      continue;
-    }
-    if (wanted) {
-      const std::optional<int> blank = s.BlankRequired();
-      if (!blank) {
-        exit = wanted;
-        continue;
-      }
-      // Held in the required field: its prompt blinks until the user leaves the field.
-      if (*blank != s.current) {
-        s.Leave();
-        s.Enter(*blank, *this);
-      }
-      s.required_hint = true;
-      s.DrawPrompt(s.current, true);
-      continue;
-    }
-    if (step != 0) {
-      s.Leave();
-      s.Enter(*s.NextEditable(s.current + step, step), *this);
-      continue;
-    }
-    // Refused keys change nothing; the PC's short beep has no counterpart here.
-    if (key == 0 ? s.EditExtendedKey(scan_code) : s.EditKey(key)) {
-      s.DrawField(s.current, true);
-      s.PlaceCursor();
-    }
+    const uint8_t key = keyboard::ReadKey();
+    exit = s.TakeKey(key, key == 0 ? keyboard::ReadKey() : 0, *this);
   }
-  if (first) s.Leave();
-  s.WriteBack();
-  s.fields.clear();
+  s.End();
   screen::SetCursorShape(static_cast<uint8_t>(cursor_shape >> 8),
                          static_cast<uint8_t>(cursor_shape & 0xFF));
   return *exit;

@@ -9,6 +9,15 @@
 // Calling order: construct (initialise), set attributes, picture sets, the required option and
 // the hook, add the fields, Run, then let the screen go (dispose). Run writes back into the
 // edit variables the fields were added with.
+//
+// Keys while Run edits: a typed character goes to the input position under the cursor if the
+// picture takes it there (a refused key changes nothing). A field is entered in overwrite mode
+// (underline cursor) on its first input position; Ins toggles insert mode (lower half-cell
+// cursor). Left, Right, Home, End move over input positions; Backspace and Del remove a
+// character and close up; Ctrl+Y blanks the field. Enter, Tab and Down go to the next field,
+// Shift+Tab and Up to the previous one (wrapping, fields without input positions passed over).
+// Ctrl+Enter saves, Escape leaves; while a required field is blank neither ends the form: the
+// user is put into that field and its prompt blinks until they leave it.
 #pragma once
 
 #include <cstddef>

@@ -45,14 +45,14 @@ struct OneField {
   std::string value;
 };
 
-OneField RunOneField(std::string_view picture, int width, std::string value,
-                     std::string_view keys) {
+OneField RunOneField(std::string_view picture, int width, std::string value, std::string_view keys,
+                     std::size_t max_length = 60) {
   OneField run;
   run.value = std::move(value);
   run.result = display::RunScript(keys, [&] {
     EntryScreen screen;
     BindCoordinateSets(screen);
-    screen.AddStringField(" Field", 3, 1, picture, 3, 10, width, 1, &run.value, 60);
+    screen.AddStringField(" Field", 3, 1, picture, 3, 10, width, 1, &run.value, max_length);
     run.exit = screen.Run();
   });
   return run;
@@ -66,6 +66,7 @@ TEST(EntryScreenTest, TypingThroughPictures) {
     std::string value;
     std::string keys;
     std::string result;
+    std::size_t max_length = 60;
   };
   const Case cases[] = {
       {"any character, CP437 too", "XXXXX", 5, "", "aä ß{Ctrl+Enter}", "a\x84 \xE1 "},
@@ -101,9 +102,10 @@ TEST(EntryScreenTest, TypingThroughPictures) {
        "(1cd)"},
       {"the result is cut to the picture", " XXX ", 7, "", "ab{Ctrl+Enter}", " ab  "},
       {"Escape keeps the edits too", "XXX", 3, "", "ab{Esc}", "ab "},
+      {"the result is cut to the variable's length", "XXXXX", 5, "", "abcd{Ctrl+Enter}", "abc", 3},
   };
   for (const Case& c : cases) {
-    const OneField run = RunOneField(c.picture, c.width, c.value, c.keys);
+    const OneField run = RunOneField(c.picture, c.width, c.value, c.keys, c.max_length);
     EXPECT_EQ(run.result.exit_code, 0) << c.what;
     EXPECT_EQ(run.value, c.result) << c.what;
   }

@@ -103,8 +103,7 @@ bool PictureField::DeleteAtCursor() {
   } else {
     cells_[inputs_[cursor_]] = ' ';
   }
-  if (cells_ == before) return false;
-  return true;
+  return cells_ != before;
 }
 
 bool PictureField::DeleteBeforeCursor() {
