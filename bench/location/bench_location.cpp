@@ -1,5 +1,6 @@
 // The Location manager's work on a synthetic city table of 25,000 cities in the table's own
-// texts (a leading space, CP437 umlauts and accents, random order): its start (OpenCityTable
+// texts (a leading space, CP437 umlauts and accents, random order), and on the shipped city table
+// when the build has made one: its start (OpenCityTable
 // with the rebuild of both index files, and the search for the current place), Sort and Save
 // after an edit, and one key of the browser (Skip and ShowRecord). SQLite making the same two
 // indexes (CREATE INDEX on both columns) runs in the same program for comparison. Files live in
@@ -67,32 +68,62 @@ std::array<std::string, 6> CityTexts(std::mt19937& rng) {
   return v;
 }
 
-// The working directory with CITY.DBF, made once.
-void PrepareDirectory() {
-  static const bool ready = [] {
+void MakeSyntheticTable() {
+  auto file = db::DbfFile::Init("CITY");
+  for (const Column& c : kLayout) {
+    db::FieldDesc desc{c.name, 'C', 0, c.length, 0};
+    file->AddField(desc);
+  }
+  file->Create();
+  file->Open();
+  std::mt19937 rng(1996);
+  for (int i = 0; i < kCities; ++i) {
+    file->AppendBlank();
+    const auto v = CityTexts(rng);
+    for (uint16_t f = 0; f < 6; ++f) file->PutField(f + 1, v[f]);
+    file->WriteRecord();
+  }
+  file->Close();
+}
+
+// The tables the benchmarks run on: 0 the synthetic one, 1 the shipped city table when the
+// build has one.
+enum TableChoice { kSynthetic = 0, kShipped = 1 };
+
+std::filesystem::path& BaseDir() {
+  static std::filesystem::path dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "shdial_bench_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::filesystem::current_path(pattern);
-    db::InitDbLibrary();
-    auto file = db::DbfFile::Init("CITY");
-    for (const Column& c : kLayout) {
-      db::FieldDesc desc{c.name, 'C', 0, c.length, 0};
-      file->AddField(desc);
-    }
-    file->Create();
-    file->Open();
-    std::mt19937 rng(1996);
-    for (int i = 0; i < kCities; ++i) {
-      file->AppendBlank();
-      const auto v = CityTexts(rng);
-      for (uint16_t f = 0; f < 6; ++f) file->PutField(f + 1, v[f]);
-      file->WriteRecord();
-    }
-    file->Close();
-    if (db::DbStatus != 0) std::abort();
-    return true;
+    return std::filesystem::path(pattern);
   }();
-  (void)ready;
+  return dir;
+}
+
+// Makes the table's own directory (once) the current directory; false when there is no such
+// table.
+bool EnterTableDirectory(int choice) {
+  static std::array<bool, 2> made{};
+  const std::filesystem::path dir = BaseDir() / (choice == kSynthetic ? "synthetic" : "shipped");
+  if (!made[choice]) {
+    if (choice == kShipped) {
+#ifdef SHDIAL_SHIPPED_CITY_TABLE
+      if (!std::filesystem::exists(SHDIAL_SHIPPED_CITY_TABLE)) return false;
+      std::filesystem::create_directory(dir);
+      std::filesystem::copy_file(SHDIAL_SHIPPED_CITY_TABLE, dir / "CITY.DBF");
+#else
+      return false;
+#endif
+    } else {
+      std::filesystem::create_directory(dir);
+    }
+    std::filesystem::current_path(dir);
+    db::InitDbLibrary();
+    if (choice == kSynthetic) MakeSyntheticTable();
+    if (db::DbStatus != 0) std::abort();
+    made[choice] = true;
+  }
+  std::filesystem::current_path(dir);
+  return true;
 }
 
 ObserverSite& Site() {
@@ -109,7 +140,8 @@ void Close(LocationSession& s) {
 // The start with both index files there: opened, checked and rebuilt from the table; then the
 // search for the current place.
 void BM_StartRebuildingBothIndexes(benchmark::State& state) {
-  PrepareDirectory();
+  if (!EnterTableDirectory(static_cast<int>(state.range(0))))
+    return state.SkipWithError("no table");
   LocationSession s(Site());
   OpenCityTable(s);  // makes the index files the later starts find
   Close(s);
@@ -118,6 +150,7 @@ void BM_StartRebuildingBothIndexes(benchmark::State& state) {
     s.table->First();
     SearchFor(s, s.site.place_name);
     state.PauseTiming();
+    state.counters["cities"] = static_cast<double>(s.table->RecordCount());
     if (db::DbStatus != 0) state.SkipWithError("start failed");
     Close(s);
     state.ResumeTiming();
@@ -126,7 +159,8 @@ void BM_StartRebuildingBothIndexes(benchmark::State& state) {
 
 // The first start: no index files, both made from the records.
 void BM_StartMakingBothIndexes(benchmark::State& state) {
-  PrepareDirectory();
+  if (!EnterTableDirectory(static_cast<int>(state.range(0))))
+    return state.SkipWithError("no table");
   LocationSession s(Site());
   for (auto _ : state) {
     state.PauseTiming();
@@ -143,20 +177,23 @@ void BM_StartMakingBothIndexes(benchmark::State& state) {
 
 // After an edit: close, erase both index files, open again (both made anew), back to the record.
 void BM_SortAndSave(benchmark::State& state) {
-  PrepareDirectory();
+  if (!EnterTableDirectory(static_cast<int>(state.range(0))))
+    return state.SkipWithError("no table");
   LocationSession s(Site());
   OpenCityTable(s);
-  s.table->GoTo(kCities / 2);
+  const int32_t middle = s.table->RecordCount() / 2;
+  s.table->GoTo(middle);
   for (auto _ : state) {
     SortAndSave(s);
-    if (db::DbStatus != 0 || s.table->RecNo() != kCities / 2) state.SkipWithError("failed");
+    if (db::DbStatus != 0 || s.table->RecNo() != middle) state.SkipWithError("failed");
   }
   Close(s);
 }
 
 // One key of the browser: a step in city order and the record panel drawn again.
 void BM_BrowserKey(benchmark::State& state) {
-  PrepareDirectory();
+  if (!EnterTableDirectory(static_cast<int>(state.range(0))))
+    return state.SkipWithError("no table");
   LocationSession s(Site());
   OpenCityTable(s);
   s.table->First();
@@ -173,9 +210,10 @@ void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 }
 
-// SQLite with the same 25,000 cities: making the indexes on both columns.
+// SQLite with the same cities, their texts as stored: making the indexes on both columns.
 void BM_SqliteCreateBothIndexes(benchmark::State& state) {
-  PrepareDirectory();
+  if (!EnterTableDirectory(static_cast<int>(state.range(0))))
+    return state.SkipWithError("no table");
   sqlite3* db = nullptr;
   std::filesystem::remove("city.sqlite");
   if (sqlite3_open("city.sqlite", &db) != SQLITE_OK) std::abort();
@@ -185,14 +223,18 @@ void BM_SqliteCreateBothIndexes(benchmark::State& state) {
   Exec(db, "BEGIN");
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO city VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-  std::mt19937 rng(1996);
-  for (int i = 0; i < kCities; ++i) {
-    const auto v = CityTexts(rng);
-    for (int f = 0; f < 6; ++f)
-      sqlite3_bind_text(insert, f + 1, v[f].c_str(), -1, SQLITE_TRANSIENT);
+  auto table = db::DbfFile::InitOpen("CITY");
+  table->Open();
+  for (int32_t r = 1; r <= table->RecordCount(); ++r) {
+    table->GoTo(r);
+    for (uint16_t f = 1; f <= 6; ++f) {
+      const std::string text = table->GetField(f);
+      sqlite3_bind_text(insert, f, text.c_str(), -1, SQLITE_TRANSIENT);
+    }
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
+  table->Close();
   sqlite3_finalize(insert);
   Exec(db, "COMMIT");
   Exec(db, "CREATE INDEX by_location ON city (location)");
@@ -208,11 +250,18 @@ void BM_SqliteCreateBothIndexes(benchmark::State& state) {
   sqlite3_close(db);
 }
 
-BENCHMARK(BM_StartRebuildingBothIndexes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartMakingBothIndexes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortAndSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteCreateBothIndexes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BrowserKey)->Unit(benchmark::kMicrosecond);
+// Argument 0: the synthetic table; 1: the shipped one.
+BENCHMARK(BM_StartRebuildingBothIndexes)
+    ->Arg(kSynthetic)
+    ->Arg(kShipped)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartMakingBothIndexes)->Arg(kSynthetic)->Arg(kShipped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAndSave)->Arg(kSynthetic)->Arg(kShipped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteCreateBothIndexes)
+    ->Arg(kSynthetic)
+    ->Arg(kShipped)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserKey)->Arg(kSynthetic)->Arg(kShipped)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -220,11 +269,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The working directory goes with the program.
-  const std::filesystem::path dir = std::filesystem::current_path();
-  if (dir.filename().string().rfind("shdial_bench_", 0) == 0) {
-    std::filesystem::current_path(dir.parent_path());
-    std::filesystem::remove_all(dir);
-  }
+  // The working directories go with the program.
+  std::filesystem::current_path(BaseDir().parent_path());
+  std::filesystem::remove_all(BaseDir());
   return 0;
 }
