@@ -500,6 +500,33 @@ void RenameFile(std::string_view old_name, std::string_view new_name, IoCheck ch
   if (::rename(from.c_str(), to.c_str()) != 0) Fail(CodeOfErrno(errno, to), check);
 }
 
+void CreateNew(std::string_view name, IoCheck check) {
+  if (!Begin(check)) return;
+  if (Injected(FileOp::kCreate, check)) return;
+  const std::string path(name);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(errno == EEXIST ? kFileExists : CodeOfErrno(errno, path), check);
+  ::close(fd);
+}
+
+void Replace(std::string_view new_file, std::string_view target, IoCheck check) {
+  if (!Begin(check)) return;
+  if (Injected(FileOp::kRename, check)) return;
+  const std::string from(new_file), to(target);
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) return Fail(CodeOfErrno(errno, from), check);
+  if (::stat(to.c_str(), &st) == 0) {
+    // The permission bits stand for the read-only attribute, also for a user the host lets
+    // write anyway.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return Fail(kAccessDenied, check);
+    }
+    ::chmod(from.c_str(), st.st_mode & 07777);  // the new contents keep the file's permissions
+  }
+  if (!DirectoryOfExists(to)) return Fail(kPathNotFound, check);
+  if (::rename(from.c_str(), to.c_str()) != 0) Fail(CodeOfErrno(errno, to), check);
+}
+
 bool FileExists(std::string_view name) {
   struct stat st;
   return ::stat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);

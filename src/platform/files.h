@@ -31,6 +31,7 @@ inline constexpr uint16_t kNotAssigned = 102;
 inline constexpr uint16_t kNotOpen = 103;
 inline constexpr uint16_t kNotOpenForInput = 104;
 inline constexpr uint16_t kNotOpenForOutput = 105;
+inline constexpr uint16_t kFileExists = 80;  // an exclusive create found the name taken
 
 enum class IoCheck { kOn, kOff };
 
@@ -107,6 +108,13 @@ class UntypedFile {
 // By name (the file must not be open).
 void RemoveFile(std::string_view name, IoCheck check);
 void RenameFile(std::string_view old_name, std::string_view new_name, IoCheck check);
+// Creates an empty file under a name that must be free (kFileExists when it is taken), so that
+// no file of the user is ever emptied; the file is left closed.
+void CreateNew(std::string_view name, IoCheck check);
+// Puts the closed file `new_file` in the place of `target` in one step: `target` keeps either
+// its old or its new contents, whatever happens. A read-only `target` (no write permission, the
+// DOS read-only attribute) is refused with kAccessDenied, and both files stay as they were.
+void Replace(std::string_view new_file, std::string_view target, IoCheck check);
 // Does a file of that name exist in the directory (a directory search for a plain file)?
 bool FileExists(std::string_view name);
 // The full path of a name relative to the current directory, with "." and ".." resolved by name;

@@ -334,6 +334,52 @@ TEST_F(FilesTest, EraseRenameAndSearch) {
   EXPECT_EQ(TakeIoResult(), 5);
 }
 
+TEST_F(FilesTest, CreateNewNeverTouchesAnExistingFile) {
+  Put("TAKEN.TST", "user data");
+  CreateNew("TAKEN.TST", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), kFileExists);
+  EXPECT_EQ(Contents("TAKEN.TST"), "user data");
+  CreateNew("FREE.TST", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_TRUE(fs::exists("FREE.TST"));
+  EXPECT_EQ(fs::file_size("FREE.TST"), 0u);
+  CreateNew("NODIR/FREE.TST", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), kPathNotFound);
+}
+
+TEST_F(FilesTest, ReplacePutsTheNewFileInPlaceUnlessTheTargetIsReadOnly) {
+  Put("NEW.CFG", "new");
+  Put("OLD.CFG", "old");
+  Replace("NEW.CFG", "OLD.CFG", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(Contents("OLD.CFG"), "new");
+  EXPECT_FALSE(fs::exists("NEW.CFG"));
+
+  Replace("NEW.CFG", "OLD.CFG", IoCheck::kOff);  // nothing to put in place
+  EXPECT_EQ(TakeIoResult(), kFileNotFound);
+  Put("NEW.CFG", "newer");
+  Replace("NEW.CFG", "ABSENT.CFG", IoCheck::kOff);  // a missing target is simply created
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(Contents("ABSENT.CFG"), "newer");
+
+  fs::permissions("OLD.CFG", fs::perms::owner_read | fs::perms::owner_write);
+  Put("NEW.CFG", "private");
+  Replace("NEW.CFG", "OLD.CFG", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(fs::status("OLD.CFG").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  // Read-only by its attribute, even for a user the host would let write.
+  Put("NEW.CFG", "refused");
+  fs::permissions("OLD.CFG", fs::perms::owner_read | fs::perms::group_read);
+  Replace("NEW.CFG", "OLD.CFG", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), kAccessDenied);
+  EXPECT_EQ(Contents("OLD.CFG"), "private");
+  EXPECT_EQ(Contents("NEW.CFG"), "refused");
+  fs::create_directory("DIR");
+  Replace("NEW.CFG", "DIR", IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), kAccessDenied);
+}
+
 TEST_F(FilesTest, ExpandedPathsAreFullAndNeverCut) {
   const std::string cwd = fs::current_path().string();
   EXPECT_EQ(ExpandPath("CITY.DBF"), cwd + "/CITY.DBF");

@@ -21,10 +21,10 @@ struct KeyEntry {
 
 // Every line is tried against the keys in this order; only an exact match counts.
 constexpr std::array<KeyEntry, 4> ConfigKeyTable = {{
-    {"PLACE=", ConfigKey::kPlace},
-    {"LONGITUDE=", ConfigKey::kLongitude},
-    {"LATITUDE=", ConfigKey::kLatitude},
-    {"ZONE=", ConfigKey::kZone},
+    {kPlaceKey, ConfigKey::kPlace},
+    {kLongitudeKey, ConfigKey::kLongitude},
+    {kLatitudeKey, ConfigKey::kLatitude},
+    {kZoneKey, ConfigKey::kZone},
 }};
 
 // Larger than any value either Real can hold (1.7e38 is the 6-byte real's limit).

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "ephemeris/observer_site.h"
+#include "textui/config_file.h"
 
 namespace shdial {
 
-inline constexpr std::string_view kConfigFileName = "SHDIAL.CFG";
 // Lines are read into 50 characters; the rest of a longer line is dropped.
 inline constexpr std::size_t kConfigLineLength = 50;
 

@@ -8,6 +8,7 @@
 #include "eclipse/scan.h"
 #include "ephemeris/engine.h"
 #include "ephemeris/observer_site.h"
+#include "location/location_manager.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/configuration.h"
@@ -79,7 +80,7 @@ void MainCycle() {
     }
     EnterGraphicsMode();
     SetViewPalette();
-    change_year = RunView(g.site, g.chosen, g.view_state);
+    change_year = RunView(g.site, g.chosen, g.view_state, RunLocationManager);
     LeaveGraphicsMode();
     RestoreTextColours();
   } while (change_year);

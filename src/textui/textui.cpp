@@ -1,5 +1,7 @@
 #include "textui/textui.h"
 
+#include <string>
+
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -78,16 +80,32 @@ void EraseFile(std::string_view name) {
   files::TakeIoResult();  // a failed erase is nobody's business
 }
 
-bool DiskIsWritable() {
-  constexpr std::string_view kProbeName = "TEST.TST";
-  {
-    files::TextFile probe;
-    probe.SetName(kProbeName);
-    probe.CreateForWriting(files::IoCheck::kOff);
-    probe.Close(files::IoCheck::kOff);
+std::string CreateFreshFile(std::string_view stem, std::string_view extension) {
+  constexpr int kNames = 100;
+  if (files::PendingIoResult() != 0) return {};
+  for (int n = 0; n < kNames; ++n) {
+    std::string name(stem);
+    if (n > 0) name += std::to_string(n);
+    name += extension;
+    files::CreateNew(name, files::IoCheck::kOff);
+    const uint16_t result = files::TakeIoResult();
+    if (result == 0) return name;
+    if (result != files::kFileExists) {
+      files::RestoreIoResult(result);
+      return {};
+    }
   }
-  if (files::TakeIoResult() != 0) return false;
-  EraseFile(kProbeName);
+  files::RestoreIoResult(files::kFileExists);
+  return {};
+}
+
+bool DiskIsWritable() {
+  const std::string probe = CreateFreshFile("TEST", ".TST");
+  if (probe.empty()) {
+    files::TakeIoResult();
+    return false;
+  }
+  EraseFile(probe);
   return true;
 }
 

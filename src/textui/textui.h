@@ -32,7 +32,12 @@ void WriteAtInColour(int colour, int column, int row, std::string_view text);
 
 // Deletes the file; errors are ignored.
 void EraseFile(std::string_view name);
-// Can the current directory be written to? (Creates and deletes "TEST.TST".)
+// Creates an empty file under the first free name of "STEM.EXT", "STEM1.EXT", "STEM2.EXT" ...
+// (extension given with its dot), so that no existing file is touched; returns the name. On
+// failure the result is empty and the I/O result is left pending.
+std::string CreateFreshFile(std::string_view stem, std::string_view extension);
+// Can the current directory be written to? (Creates and deletes a probe file under a free name,
+// "TEST.TST" when there is none of that name.)
 bool DiskIsWritable();
 
 // The frame of the program's text screens, with the credit line.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/files.h"
@@ -129,10 +130,19 @@ TEST_F(TextUiFileTest, WritableDiskLeavesNoProbeBehind) {
   EXPECT_EQ(files::PendingIoResult(), 0);
 }
 
-TEST_F(TextUiFileTest, AnExistingProbeFileIsRemoved) {
-  std::ofstream("TEST.TST") << "left over";
+TEST_F(TextUiFileTest, TheUsersFilesUnderTheProbesNamesAreKept) {
+  std::ofstream("TEST.TST") << "mine";
+  std::ofstream("TEST1.TST") << "mine too";
   EXPECT_TRUE(DiskIsWritable());
-  EXPECT_FALSE(fs::exists("TEST.TST"));
+  int files_left = 0;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    ++files_left;
+    (void)entry;
+  }
+  EXPECT_EQ(files_left, 2);
+  std::ifstream first("TEST.TST"), second("TEST1.TST");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "mine");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "mine too");
 }
 
 TEST_F(TextUiFileTest, WriteProtectedDiskAnswersFalseAndLeavesNoFile) {

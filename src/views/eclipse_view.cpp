@@ -8,6 +8,8 @@
 #include "platform/ascii.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "textui/textui.h"
+#include "textui/video_mode.h"
 #include "views/diagram.h"
 #include "views/sky_panel.h"
 #include "views/world_map.h"
@@ -84,7 +86,7 @@ EclipseView::Outcome EclipseView::HandleKey(uint8_t code) {
       Animate();
       break;
     case kKeyChangeCity:
-      // The Location manager is not part of this program yet.
+      ChangeCityAndRedraw();
       break;
     case kKeyBigPicture:
       state_.big_picture = !state_.big_picture;
@@ -121,6 +123,15 @@ EclipseView::Outcome EclipseView::HandleKey(uint8_t code) {
   }
   if (code >= kKeyF1 && code <= kKeyAnimate && !state_.big_picture) DrawIntervalMenu();
   return Outcome::kStay;
+}
+
+void EclipseView::ChangeCityAndRedraw() {
+  HideCursor(ProgramCursor());
+  LeaveGraphicsMode();
+  if (change_city_) change_city_(site_);
+  EnterGraphicsMode();
+  SetViewPalette();
+  RedrawView();
 }
 
 bool EclipseView::CanStep(bool forward) const { return CanStepWithin(geometry_, forward); }

@@ -3,18 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "eclipse/eclipse_list.h"
 #include "ephemeris/observer_site.h"
 #include "views/diagram_geometry.h"
+#include "views/view.h"
 #include "views/view_state.h"
 
 namespace shdial {
 
 class EclipseView {
  public:
-  EclipseView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state)
-      : site_(site), eclipse_(eclipse), state_(state) {}
+  EclipseView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state,
+              ChangeCity change_city = {})
+      : site_(site), eclipse_(eclipse), state_(state), change_city_(std::move(change_city)) {}
 
   // The key loop; true for "change year" (F9), false for "end" (Escape).
   bool Run();
@@ -32,6 +35,8 @@ class EclipseView {
   void StepBackward();
   // Frames from -200 minutes plus a step on, until +200 or a key waits (the key is not read).
   void Animate();
+  // Leaves graphics mode for the change of city, then shows the view again with the new site.
+  void ChangeCityAndRedraw();
 
  private:
   enum class Outcome { kStay, kChangeYear, kEnd };
@@ -43,6 +48,7 @@ class EclipseView {
   ObserverSite& site_;
   const ChosenEclipse& eclipse_;
   ViewState& state_;
+  ChangeCity change_city_;
   DiagramGeometry geometry_;  // of the last frame
 };
 

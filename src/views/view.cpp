@@ -4,8 +4,9 @@
 
 namespace shdial {
 
-bool RunView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state) {
-  return EclipseView(site, eclipse, state).Run();
+bool RunView(ObserverSite& site, const ChosenEclipse& eclipse, ViewState& state,
+             const ChangeCity& change_city) {
+  return EclipseView(site, eclipse, state, change_city).Run();
 }
 
 }  // namespace shdial

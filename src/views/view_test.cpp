@@ -50,7 +50,7 @@ ViewRun RunViewWith(std::string_view keys, const ChosenEclipse& eclipse = kJanua
     ephemeris::Initialize(eph);
     ephemeris::SelectBodies(eph, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
     ObserverSite own_site = site;
-    run.change_year = RunView(own_site, eclipse, run.state);
+    run.change_year = RunView(own_site, eclipse, run.state, {});
   });
   return run;
 }

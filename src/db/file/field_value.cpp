@@ -162,14 +162,13 @@ std::string TextKey(std::string_view text) {
   if (last == text.npos) return {};
   const std::size_t first = text.find_first_not_of(' ');
   std::string key(text.substr(first, last + 1 - first));
-  // The walk moves on by one after a removal, so the character that moved up is passed over
-  // unchanged; index files were built with exactly this result.
+  // Every character is folded: after a removal the walk stays on the character that moved up.
+  // Nothing stored depends on the exact keys, since every index is rebuilt from its table.
   std::size_t i = 0;
   while (i < key.size()) {
     const std::string& with = fold.replacement[static_cast<uint8_t>(AsciiUpper(key[i]))];
     if (with.empty()) {
       key.erase(i, 1);
-      ++i;
     } else if (with.size() == 1) {
       key[i++] = with[0];
     } else {

@@ -22,7 +22,7 @@ uint16_t FormatFieldValue(const FieldDesc& desc, std::string_view value, std::st
 // numbers do. All-space text gives the empty key.
 std::string NumericKey(std::string_view text);
 // The key of a character field's text: upper case, umlauts spelt out, accents, spaces and
-// punctuation dropped (by the walk index files were built with: "A--B" gives "A-B").
+// punctuation dropped ("new york" gives "NEWYORK", "A--B" gives "AB").
 std::string TextKey(std::string_view text);
 
 // The characters of a descriptor's name area up to the first zero byte.

@@ -102,8 +102,10 @@ TEST(FieldValueTest, NumericKeys) {
 
 TEST(FieldValueTest, TextKeys) {
   const std::pair<std::string, std::string> cases[] = {
-      {"A--B", "A-B"},  // the hyphen after a removed one is passed over
-      {"ST. LOUIS", "ST LOUIS"},
+      {"A--B", "AB"},  // every character is folded, also the one after a removed one
+      {"ST. LOUIS", "STLOUIS"},
+      {"new york", "NEWYORK"},
+      {"dar es salaam", "DARESSALAAM"},
       {"K\x94ln", "KOELN"},
       {" Orl\x82"
        "ans ",
@@ -113,10 +115,10 @@ TEST(FieldValueTest, TextKeys) {
       {"Stra\xE1"
        "e",
        "STRASSE"},
-      {"a,b", "Ab"},  // passed over: not even upper-cased
+      {"a,b", "AB"},
       {"   ", ""},
       {"", ""},
-      {"\xFF\xF8x", "\xF8X"},  // an unlisted code is removed and the next one passed over
+      {"\xFF\xF8x", "X"},  // unlisted codes are removed
   };
   for (const auto& [text, key] : cases) EXPECT_EQ(TextKey(text), key) << text;
 

@@ -11,15 +11,15 @@
 namespace shdial::display {
 namespace {
 
+// The rows are searched as one text, so a message that wrapped onto the next row is found too.
 bool TextScreenShows(const std::string& message) {
+  std::string text;
   for (int row = 1; row <= screen::kRows; ++row) {
-    std::string line;
     for (int column = 1; column <= screen::kColumns; ++column) {
-      line.push_back(static_cast<char>(screen::CellAt(column, row).ch));
+      text.push_back(static_cast<char>(screen::CellAt(column, row).ch));
     }
-    if (line.find(message) != std::string::npos) return true;
   }
-  return false;
+  return text.find(message) != std::string::npos;
 }
 
 // What the run time does with its last words: on the screen (in text mode, so it can be read)

@@ -1,0 +1,41 @@
+// The texts of a city's coordinates: as stored in the city table (LONGITUDE "+DDDMMSS",
+// LATITUDE "+DDMMSS", ZONE " + HH "), as shown in the browser, as returned by the entry form,
+// and as degrees and hours. Positions are those of the stored texts; digit positions may hold
+// spaces.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ephemeris/observer_site.h"
+#include "platform/real.h"
+
+namespace shdial {
+
+inline constexpr char kDegreeSign = '\xF8';
+
+// The browser's display texts, 15 characters each: " + 074\xF8 00' 32\"" for "+0740032",
+// " +  40\xF8 42' 46\"" for "+404246".
+std::string FormatLongitude(std::string_view stored);
+std::string FormatLatitude(std::string_view stored);
+
+// Degrees (longitude positive west, latitude positive north) and hours (positive east) of the
+// stored texts. A part that is not a number after its leading spaces (a trailing space, say)
+// counts as 0.
+Real LongitudeOfText(std::string_view stored);
+Real LatitudeOfText(std::string_view stored);
+Real ZoneOfText(std::string_view stored);
+
+// The entry form's texts to store: a coordinate in the picture's form (degree sign at position
+// 7) gives its 8 or 7 stored characters, any other text is kept; a zone gets its leading space.
+std::string StoreLongitude(std::string_view edited);
+std::string StoreLatitude(std::string_view edited);
+std::string StoreZone(std::string_view edited);
+
+// The four lines of the configuration file for a place, in the form the start-up reads.
+struct ConfigLines {
+  std::string place, longitude, latitude, zone;
+};
+ConfigLines ConfigLinesOf(const ObserverSite& site);
+
+}  // namespace shdial

@@ -1,0 +1,143 @@
+#include "location/location_form.h"
+
+#include <string>
+
+#include "location/coordinates.h"
+#include "platform/forms/entry_screen.h"
+#include "platform/screen.h"
+
+namespace shdial {
+namespace {
+
+constexpr int kPromptColumn = 5;
+constexpr int kFieldColumn = 18;
+
+// Pictures: "X" any character, "9" a digit, "1" blank/0/1, "5" 0-5, "7" a sign, "8" blank/0-8;
+// everything else is shown and kept as it stands.
+const std::string kNamePicture = " " + std::string(29, 'X') + " ";
+const std::string kRemarkPicture = " " + std::string(48, 'X') + " ";
+constexpr std::string_view kLongitudePicture = " 7 189\xF8 59' 59\" ";
+constexpr std::string_view kLatitudePicture = " 7  89\xF8 59' 59\" ";
+constexpr std::string_view kZonePicture = " 7 19 ";
+
+constexpr std::size_t kNameLength = 32;
+constexpr std::size_t kCoordinateLength = 16;
+constexpr std::size_t kZoneLength = 6;
+constexpr std::size_t kRemarkLength = 52;
+
+struct Hint {
+  int row, column;
+  uint8_t attribute;
+  std::string_view text;
+};
+
+// Rows 20 to 22 of each field's hint.
+const Hint kHints[6][3] = {
+    {{20, 30, 0x3E, " Please enter city."}, {21, 30, 0x3F, " Field is required!"}, {}},
+    {{20, 30, 0x3E, "Please enter country."}, {}, {}},
+    {{20, 22, 0x3E, "Please enter the geographic longitude : "},
+     {21, 22, 0x3F, "- 180\xF8 .. -   0\xF8 : Longitude east"},
+     {22, 22, 0x3F, "+   0\xF8 .. + 180\xF8 : Longitude west"}},
+    {{20, 22, 0x3E, "Please enter the geographic latitude : "},
+     {21, 22, 0x3F, "- 90\xF8 .. -  0\xF8 : Latitude south"},
+     {22, 22, 0x3F, "+  0\xF8 .. + 90\xF8 : Latitude north"}},
+    {{20, 22, 0x3E, "Please enter the time-zone ( Greenwich = 0 ) : "},
+     {21, 22, 0x3F, "-12 .. - 0 : West  ->  ET  = - 6 / PT  = - 9"},
+     {22, 22, 0x3F, "+12 .. + 0 : East  ->  UTC = + 0 / MEZ = + 1"}},
+    {{20, 27, 0x3E, "Enter remarks if you want !"}, {}, {}},
+};
+
+std::string Cut(std::string text, std::size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
+
+}  // namespace
+
+void FieldHint(int field) {
+  ClearHintRows();
+  if (field < 0 || field > 5) return;
+  for (const Hint& hint : kHints[field]) {
+    if (!hint.text.empty()) screen::PlaceText(hint.text, hint.row, hint.column, hint.attribute);
+  }
+}
+
+void EditLocation(LocationSession& s, EditMode mode) {
+  std::string city, country, longitude, latitude, zone, remark;
+  {
+    forms::EntryScreen form;
+    screen::SetBackground(3);
+    screen::SetForeground(15);
+    WriteAt(23, 24, "  \x18\x19 cursor    <Ctrl-Enter> Save  ");
+    form.SetPreEditHook([](forms::EntryScreen& screen) { FieldHint(screen.CurrentField()); });
+    form.SetAttributes(0x70, 0x1F, 0x5E, 0x74);
+    form.SetPictureChars('1', " 01");
+    form.SetPictureChars('5', "012345");
+    form.SetPictureChars('7', "+-");
+    form.SetPictureChars('8', " 012345678");
+    if (mode == EditMode::kEdit && s.table) {
+      city = Cut(s.table->GetFieldByName("Location"), kNameLength);
+      country = Cut(s.table->GetFieldByName("Country"), kNameLength);
+      longitude = Cut(s.table->GetFieldByName("Longitude"), kCoordinateLength);
+      latitude = Cut(s.table->GetFieldByName("Latitude"), kCoordinateLength);
+      zone = Cut(s.table->GetFieldByName("Zone"), kZoneLength);
+      remark = Cut(s.table->GetFieldByName("Remark"), kRemarkLength);
+    } else if (mode == EditMode::kNewCity) {
+      city = country = std::string(kNameLength, ' ');
+      longitude = "+0000000";
+      latitude = "+000000";
+      zone = "+ 0";
+      remark = std::string(kRemarkLength, ' ');
+    }
+    form.SetRequired(true);
+    form.AddStringField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &city,
+                        kNameLength);
+    form.SetRequired(false);
+    form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2,
+                        &country, kNameLength);
+    form.AddStringField(" Longitude", 8, kPromptColumn, kLongitudePicture, 8, kFieldColumn, 16, 3,
+                        &longitude, kCoordinateLength);
+    form.AddStringField(" Latitude", 9, kPromptColumn, kLatitudePicture, 9, kFieldColumn, 16, 4,
+                        &latitude, kCoordinateLength);
+    form.AddStringField(" Zone", 11, kPromptColumn, kZonePicture, 11, kFieldColumn, 6, 5, &zone,
+                        kZoneLength);
+    form.AddStringField(" Remarks", 13, kPromptColumn, kRemarkPicture, 13, kFieldColumn, 52, 6,
+                        &remark, kRemarkLength);
+    form.Run();
+  }
+  if (s.table) {
+    // Written back and posted however the form was left.
+    s.table->PutFieldByName("Location", city);
+    s.table->PutFieldByName("Country", country);
+    s.table->PutFieldByName("Longitude", StoreLongitude(longitude));
+    s.table->PutFieldByName("Latitude", StoreLatitude(latitude));
+    s.table->PutFieldByName("Zone", StoreZone(zone));
+    s.table->PutFieldByName("Remark", remark);
+    s.table->Post();
+  }
+  screen::SetBackground(7);
+  WriteAt(20, 24, std::string(50, ' '));
+  ClearHintRows();
+  ShowIndexMarker(s);
+}
+
+void SearchLocation(LocationSession& s) {
+  ShowLocationFrame();
+  std::string text(31, ' ');
+  {
+    forms::EntryScreen form;
+    form.SetAttributes(0x70, 0x1F, 0x1B, 0x74);
+    if (s.active_key == kByCity) {
+      form.AddStringField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &text,
+                          kNameLength);
+    } else {
+      form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2, &text,
+                          kNameLength);
+    }
+    form.Run();
+  }
+  ShowIndexMarker(s);
+  SearchFor(s, text);
+}
+
+}  // namespace shdial
