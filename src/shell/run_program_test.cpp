@@ -268,7 +268,11 @@ TEST_F(RunProgramTest, F9InTheViewAsksForAnotherYearStartingWithNineteen) {
 
 TEST_F(RunProgramTest, MissingConfigurationIsRuntimeErrorTwo) {
   fs::remove("SHDIAL.CFG");
+  testing::internal::CaptureStderr();
   const ScriptResult r = Run("x");
+  // A user who started it from a terminal reads there what to fix.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Runtime error 2\nSHDIAL.CFG: file not found\n");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_FALSE(r.script_ran_out);
   EXPECT_NE(r.Last().Text().find("Runtime error 2"), std::string::npos);

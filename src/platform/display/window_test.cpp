@@ -21,7 +21,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    window_ = OpenWindowDisplay();
+    window_ = OpenWindowDisplay(ScreenlessDriver::kAccept);
     ASSERT_NE(window_, nullptr);
   }
 
