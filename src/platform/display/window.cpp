@@ -1,6 +1,8 @@
 #include "platform/display/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -544,10 +546,26 @@ bool ShowsNothing(const char* driver) {
   return d == "offscreen" || d == "dummy" || d == "evdev";
 }
 
+// SDL tries its video drivers in turn; the libraries of those that find no display say so on
+// standard error themselves (Wayland's without a runtime directory, for one). Only the
+// program's own message is meant for the user.
+int InitVideoQuietly() {
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+  const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stderr);
+  if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
+  if (null >= 0) ::close(null);
+  if (saved >= 0) ::close(saved);
+  return result;
+}
+
 }  // namespace
 
 std::unique_ptr<Display> OpenWindowDisplay(ScreenlessDriver screenless) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (InitVideoQuietly() != 0) {
     std::cerr << kNoDisplayMessage << "\n";
     return nullptr;
   }
