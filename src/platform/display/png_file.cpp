@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <vector>
@@ -35,8 +36,11 @@ bool WriteIndexedPng(const std::filesystem::path& path, const IndexedPicture& pi
       colours[i] = png_color{picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
     }
     png_set_PLTE(png, info, colours.data(), 16);
-    // Row filters gain nothing on indexed pictures of large even areas and cost the most time.
+    // The program's pictures are large even areas and straight lines: row filters gain nothing
+    // on indexed pixels, and runs compress them nearly as well as a full search at a fraction
+    // of its time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
       const uint8_t* in = picture.pixels.data() + static_cast<size_t>(y) * w;
