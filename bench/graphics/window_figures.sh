@@ -8,9 +8,13 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-pids=()
+servers=()
+clients=()
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  # The programs first, then their X servers, so that none loses its server while it runs.
+  for pid in "${clients[@]}"; do kill "$pid" 2>/dev/null || true; done
+  sleep 1
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -22,18 +26,18 @@ start() {
   local size=$1 manager=${2:-}
   display=:$((100 + RANDOM % 400))
   Xvfb "$display" -screen 0 "${size}x24" >/dev/null 2>&1 &
-  pids+=($!)
+  servers+=($!)
   sleep 1
   if [[ -n $manager ]]; then
     DISPLAY=$display "$manager" >/dev/null 2>&1 &
-    pids+=($!)
+    clients+=($!)
     sleep 1
   fi
   mkdir -p "$work/$display"
   cp "$top/data/SHDIAL.CFG" "$work/$display/"
   (cd "$work/$display" && DISPLAY=$display exec "$build/src/shdial") &
   app=$!
-  pids+=("$app")
+  clients+=("$app")
   sleep 2
   window=$(DISPLAY=$display xdotool search --name SHADOWDIAL | tail -1)
 }

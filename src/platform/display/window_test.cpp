@@ -274,10 +274,12 @@ TEST_F(WindowTest, AnimationFramesComeAtThePacesOfThePcButKeysAndOtherScreensDoN
     }
     by_hand = SDL_GetTicks() - start;
   });
+  // Every flip also waits for the display's next refresh (a sixtieth of a second here), which
+  // the bounds allow for; held frames would take 500 ms.
   EXPECT_GE(animation, 4 * 125u - 10);
-  EXPECT_LT(animation, 5 * 125u + 100);
-  EXPECT_LT(stopped, 100u);
-  EXPECT_LT(by_hand, 100u);
+  EXPECT_LT(animation, 5 * 125u + 150);
+  EXPECT_LT(stopped, 300u);
+  EXPECT_LT(by_hand, 300u);
 }
 
 TEST(WindowWithoutDisplayTest, EndsAtOnceWithAClearMessage) {
