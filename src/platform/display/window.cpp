@@ -574,17 +574,17 @@ std::unique_ptr<Display> OpenWindowDisplay(ScreenlessDriver screenless) {
     std::cerr << kNoDisplayMessage << "\n";
     return nullptr;
   }
-  // The largest whole multiple of 640 x 480 that fits the desktop, at most twice.
-  int scale = 2;
+  // Twice 640 x 480 where the desktop has room, else the largest 4:3 window that fits it (room
+  // left for the title bar), but not below 640 x 480.
+  int width = kBaseWidth * 2, height = kBaseHeight * 2;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kBaseWidth * scale > usable.w || kBaseHeight * scale + 40 > usable.h)) {
-      --scale;
-    }
+    const PictureRect fit = FitPicture(std::min(usable.w, width), std::min(usable.h - 40, height));
+    width = std::max(fit.w, kBaseWidth);
+    height = std::max(fit.h, kBaseHeight);
   }
-  SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        width, height, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     std::cerr << "SHADOWDIAL: cannot open a window: " << SDL_GetError() << "\n";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
