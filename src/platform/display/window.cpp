@@ -330,29 +330,19 @@ class WindowDisplay : public Display {
     }
   }
 
-  // The current state as colour indices into `palette`, at the mode's size: the visual page, or
-  // the text screen in its 8 x 16 cells with blinking and the cursor as they show now.
-  static void DrawIndices(int* width, int* height, std::vector<uint8_t>* indices,
-                          std::array<graphics::Rgb, 16>* palette) {
-    FrameSize(width, height);
-    if (graphics::InGraphicsMode()) {
-      const std::span<const uint8_t> page = graphics::PagePixels(graphics::VisualPage());
-      for (int i = 0; i < 16; ++i) (*palette)[i] = graphics::ShownColour(i);
-      indices->assign(page.begin(), page.end());
-      return;
-    }
-    *palette = kTextColours;
-    const uint32_t now = SDL_GetTicks();
-    indices->resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+  // The text screen in its 8 x 16 cells, with blinking and the cursor as they show at `now`, as
+  // `colours` of the 16 text colours (indices for a screenshot, true colours for the window).
+  template <typename Pixel>
+  static void DrawTextScreen(Pixel* pixels, const std::array<Pixel, 16>& colours, uint32_t now) {
     const bool text_on = (now / kTextBlinkMs) % 2 == 0;
     for (int row = 1; row <= screen::kRows; ++row) {
       for (int column = 1; column <= screen::kColumns; ++column) {
         const screen::Cell& cell = screen::CellAt(column, row);
         const std::array<uint8_t, 16>& glyph = font::Glyph8x16(cell.ch);
-        const uint8_t fg = cell.foreground & 15;
-        const uint8_t bg = cell.background & 15;
+        const Pixel fg = colours[cell.foreground & 15];
+        const Pixel bg = colours[cell.background & 15];
         const bool show = !cell.blink || text_on;
-        uint8_t* out = indices->data() + ((row - 1) * 16) * kTextWidth + (column - 1) * 8;
+        Pixel* out = pixels + ((row - 1) * 16) * kTextWidth + (column - 1) * 8;
         for (int y = 0; y < 16; ++y, out += kTextWidth) {
           const uint8_t bits = show ? glyph[y] : 0;
           for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
@@ -371,22 +361,44 @@ class WindowDisplay : public Display {
       }
       const int column = screen::WhereX();
       const int row = screen::WhereY();
-      const uint8_t colour = screen::CellAt(column, row).foreground & 15;
+      const Pixel colour = colours[screen::CellAt(column, row).foreground & 15];
       for (int y = std::max(start, 0); y <= std::min(end, 15); ++y) {
-        uint8_t* out = indices->data() + ((row - 1) * 16 + y) * kTextWidth + (column - 1) * 8;
+        Pixel* out = pixels + ((row - 1) * 16 + y) * kTextWidth + (column - 1) * 8;
         std::fill(out, out + 8, colour);
       }
     }
   }
 
-  // Draws the current state into `pixels_`; returns the frame's size.
+  // The current state as colour indices into `palette`, at the mode's size.
+  static void DrawIndices(int* width, int* height, std::vector<uint8_t>* indices,
+                          std::array<graphics::Rgb, 16>* palette) {
+    FrameSize(width, height);
+    if (graphics::InGraphicsMode()) {
+      const std::span<const uint8_t> page = graphics::PagePixels(graphics::VisualPage());
+      for (int i = 0; i < 16; ++i) (*palette)[i] = graphics::ShownColour(i);
+      indices->assign(page.begin(), page.end());
+      return;
+    }
+    *palette = kTextColours;
+    indices->resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+    std::array<uint8_t, 16> same;
+    for (int i = 0; i < 16; ++i) same[i] = static_cast<uint8_t>(i);
+    DrawTextScreen(indices->data(), same, SDL_GetTicks());
+  }
+
+  // Draws the current state into `pixels_` in true colours; returns the frame's size.
   void DrawFrame(int* width, int* height) {
-    std::array<graphics::Rgb, 16> palette;
-    DrawIndices(width, height, &indices_, &palette);
+    FrameSize(width, height);
+    pixels_.resize(static_cast<size_t>(*width) * *height);
     std::array<uint32_t, 16> colours;
-    for (int i = 0; i < 16; ++i) colours[i] = Argb(palette[i]);
-    pixels_.resize(indices_.size());
-    for (size_t i = 0; i < indices_.size(); ++i) pixels_[i] = colours[indices_[i] & 15];
+    if (graphics::InGraphicsMode()) {
+      const std::span<const uint8_t> page = graphics::PagePixels(graphics::VisualPage());
+      for (int i = 0; i < 16; ++i) colours[i] = Argb(graphics::ShownColour(i));
+      for (size_t i = 0; i < page.size(); ++i) pixels_[i] = colours[page[i] & 15];
+      return;
+    }
+    for (int i = 0; i < 16; ++i) colours[i] = Argb(kTextColours[i]);
+    DrawTextScreen(pixels_.data(), colours, SDL_GetTicks());
   }
 
   SDL_Rect Destination() const {
@@ -437,8 +449,14 @@ class WindowDisplay : public Display {
       SDL_UpdateTexture(texture_, &band, scaled_.data() + static_cast<size_t>(first) * dest.w,
                         dest.w * 4);
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The black border around a picture that does not fill the window; a picture that fills it
+    // covers every pixel anyway.
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    if (dest.x > 0 || dest.y > 0 || dest.w < output_w || dest.h < output_h) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);  // with vsync: waits for the display's refresh
     shown_pixels_.swap(pixels_);
@@ -486,7 +504,6 @@ class WindowDisplay : public Display {
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   SDL_Rect dest_{0, 0, 0, 0};
-  std::vector<uint8_t> indices_;        // the frame being made, as colour indices
   std::vector<uint32_t> pixels_;        // the frame being made, at the mode's size
   std::vector<uint32_t> shown_pixels_;  // the frame on show
   int shown_width_ = 0, shown_height_ = 0;
