@@ -67,6 +67,27 @@ std::string PaddedNumber(int32_t value, bool pad) {
 }
 
 std::string FormatReal(Real value, uint8_t width, uint8_t decimals) {
+  // Whole numbers (the panels' hours, degrees, minutes and seconds) are by far the most
+  // frequent: they need no decimal expansion. Rounding to an integer halves away from zero is
+  // what the general conversion does at 0 decimals, and a value that rounds to 0 has no sign.
+  constexpr Real kLimit = 1000000000_r;
+  if (decimals == 0 && Abs(value) < kLimit) {
+    const int32_t n = Round(value);
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    uint32_t m = static_cast<uint32_t>(n < 0 ? -n : n);
+    do {
+      *--p = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m != 0);
+    if (n < 0) *--p = '-';
+    const size_t size = static_cast<size_t>(end - p);
+    std::string text;
+    if (size < width) text.assign(width - size, ' ');
+    text.append(p, size);
+    return text;
+  }
   return RealToText(value, width, decimals);
 }
 

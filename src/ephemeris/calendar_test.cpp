@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/real.h"
+
 namespace shdial::ephemeris {
 namespace {
 
@@ -85,6 +89,22 @@ TEST(CalendarTextTest, PaddedNumberFormatRealAndMonthNames) {
   EXPECT_EQ(MonthNames[1], "Januar");
   EXPECT_EQ(MonthNames[3], "M\x84rz");
   EXPECT_EQ(MonthNames[12], "Dezember");
+}
+
+// Without decimals FormatReal takes a short way; its text must be the general conversion's.
+TEST(CalendarTextTest, FormatRealWithoutDecimalsWritesWhatTheGeneralConversionWrites) {
+  std::vector<Real> values;
+  for (int i = -4000; i <= 4000; ++i) values.push_back(Real(i) / 8_r);  // wholes, halves, eighths
+  for (const Real v : {0.49999999_r, -0.49999999_r, 0.5_r, -0.5_r, -0.4_r, 2.5_r, -2.5_r,
+                       59.99999999_r, 32767_r, -32768_r, 999999999_r, 999999999.5_r, -999999999.4_r,
+                       1000000000_r, -1000000000.5_r, 123456789012_r, 1e-30_r}) {
+    values.push_back(v);
+  }
+  for (const Real v : values) {
+    for (const uint8_t width : {0, 1, 2, 3, 12}) {
+      ASSERT_EQ(FormatReal(v, width, 0), RealToText(v, width, 0)) << RealToText(v, 0, 8);
+    }
+  }
 }
 
 }  // namespace

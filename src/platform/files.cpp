@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/program.h"
@@ -23,14 +24,54 @@ uint16_t pending = 0;
 int writes_until_failure = 0;  // 0: no write is made to fail
 std::map<FileOp, uint16_t> failing_ops;
 
-// May the operation go on? With a result pending it does nothing; with checking on the pending
-// result ends the program, as the run time's check after every operation does.
-bool Begin(IoCheck check) {
-  if (pending == 0) return true;
+// The file the current operation works on, and the one whose failure is pending: named on
+// standard error when a failure ends the program.
+std::string current_name;
+std::string pending_name;
+
+const char* Reason(uint16_t code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "file access denied";
+    case kReadError:
+      return "disk read error";
+    case kWriteError:
+      return "disk write error";
+    case kNotAssigned:
+      return "file not assigned";
+    case kNotOpen:
+      return "file not open";
+    case kNotOpenForInput:
+      return "file not open for input";
+    case kNotOpenForOutput:
+      return "file not open for output";
+    default:
+      return "I/O error";
+  }
+}
+
+[[noreturn]] void EndWithFileError(uint16_t code, const std::string& name) {
+  EndWithRunTimeError(code, name.empty() ? Reason(code) : name + ": " + Reason(code));
+}
+
+// May the operation on the file `name` go on? With a result pending it does nothing; with
+// checking on the pending result ends the program, as the run time's check after every
+// operation does.
+bool Begin(IoCheck check, std::string_view name) {
+  if (pending == 0) {
+    current_name.assign(name);
+    return true;
+  }
   if (check == IoCheck::kOn) {
     const uint16_t code = pending;
     pending = 0;
-    EndWithRunTimeError(code);
+    EndWithFileError(code, pending_name);
   }
   return false;
 }
@@ -38,9 +79,10 @@ bool Begin(IoCheck check) {
 void Fail(uint16_t code, IoCheck check) {
   if (check == IoCheck::kOn) {
     pending = 0;
-    EndWithRunTimeError(code);
+    EndWithFileError(code, current_name);
   }
   pending = code;
+  pending_name = current_name;
 }
 
 // Was the operation made to fail by a test? Then its code is pending (or the program ends).
@@ -208,7 +250,7 @@ void TextFile::SetName(std::string_view name) {
 }
 
 void TextFile::OpenForReading(IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
   if (Injected(FileOp::kOpen, check)) return;
@@ -219,7 +261,7 @@ void TextFile::OpenForReading(IoCheck check) {
 }
 
 void TextFile::CreateForWriting(IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
   if (Injected(FileOp::kCreate, check)) return;
@@ -231,7 +273,7 @@ void TextFile::CreateForWriting(IoCheck check) {
 
 std::string TextFile::ReadLine(std::size_t max_length, IoCheck check) {
   std::string line;
-  if (!Begin(check)) return line;
+  if (!Begin(check, state_->name)) return line;
   State& s = *state_;
   if (s.mode == TextMode::kClosed) {
     Fail(kNotOpen, check);
@@ -259,7 +301,7 @@ std::string TextFile::ReadLine(std::size_t max_length, IoCheck check) {
 }
 
 void TextFile::WriteLine(std::string_view line, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.mode == TextMode::kClosed) return Fail(kNotOpen, check);
   if (s.mode != TextMode::kOutput) return Fail(kNotOpenForOutput, check);
@@ -271,7 +313,7 @@ void TextFile::WriteLine(std::string_view line, IoCheck check) {
 }
 
 bool TextFile::AtEnd(IoCheck check) {
-  if (!Begin(check)) return true;
+  if (!Begin(check, state_->name)) return true;
   State& s = *state_;
   if (s.mode == TextMode::kClosed) {
     Fail(kNotOpen, check);
@@ -288,7 +330,7 @@ bool TextFile::AtEnd(IoCheck check) {
 }
 
 void TextFile::Close(IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   if (state_->mode == TextMode::kClosed) return Fail(kNotOpen, check);
   if (Injected(FileOp::kClose, check)) return;
   const int rc = ::close(state_->fd);
@@ -328,7 +370,7 @@ void UntypedFile::SetName(std::string_view name) {
 }
 
 void UntypedFile::OpenExisting(uint16_t record_size, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
   if (Injected(FileOp::kOpen, check)) return;
@@ -341,7 +383,7 @@ void UntypedFile::OpenExisting(uint16_t record_size, IoCheck check) {
 }
 
 void UntypedFile::CreateEmpty(uint16_t record_size, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
   if (Injected(FileOp::kCreate, check)) return;
@@ -356,7 +398,7 @@ void UntypedFile::CreateEmpty(uint16_t record_size, IoCheck check) {
 void UntypedFile::ReadBlocks(std::span<uint8_t> buffer, uint32_t records, uint32_t* records_done,
                              IoCheck check) {
   if (records_done != nullptr) *records_done = 0;
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kRead, check)) return;
@@ -377,7 +419,7 @@ void UntypedFile::ReadBlocks(std::span<uint8_t> buffer, uint32_t records, uint32
 void UntypedFile::WriteBlocks(std::span<const uint8_t> buffer, uint32_t records,
                               uint32_t* records_done, IoCheck check) {
   if (records_done != nullptr) *records_done = 0;
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kWrite, check)) return;
@@ -400,7 +442,7 @@ void UntypedFile::WriteBlocks(std::span<const uint8_t> buffer, uint32_t records,
 }
 
 void UntypedFile::Seek(uint32_t record, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kSeek, check)) return;
@@ -408,7 +450,7 @@ void UntypedFile::Seek(uint32_t record, IoCheck check) {
 }
 
 uint32_t UntypedFile::Position(IoCheck check) {
-  if (!Begin(check)) return 0;
+  if (!Begin(check, state_->name)) return 0;
   State& s = *state_;
   if (s.fd < 0) {
     Fail(kNotOpen, check);
@@ -418,7 +460,7 @@ uint32_t UntypedFile::Position(IoCheck check) {
 }
 
 uint32_t UntypedFile::Size(IoCheck check) {
-  if (!Begin(check)) return 0;
+  if (!Begin(check, state_->name)) return 0;
   State& s = *state_;
   if (s.fd < 0) {
     Fail(kNotOpen, check);
@@ -435,7 +477,7 @@ uint32_t UntypedFile::Size(IoCheck check) {
 }
 
 void UntypedFile::Truncate(IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kTruncate, check)) return;
@@ -443,7 +485,7 @@ void UntypedFile::Truncate(IoCheck check) {
 }
 
 void UntypedFile::Close(IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kClose, check)) return;  // the file stays open, as after a failed close
@@ -453,7 +495,7 @@ void UntypedFile::Close(IoCheck check) {
 }
 
 void UntypedFile::Commit(IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, state_->name)) return;
   State& s = *state_;
   if (s.fd < 0) return Fail(kNotOpen, check);
   if (Injected(FileOp::kCommit, check)) return;
@@ -480,7 +522,7 @@ const std::string& UntypedFile::Name() const { return state_->name; }
 // By name
 
 void RemoveFile(std::string_view name, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, name)) return;
   if (Injected(FileOp::kErase, check)) return;
   const std::string path(name);
   struct stat st;
@@ -489,7 +531,7 @@ void RemoveFile(std::string_view name, IoCheck check) {
 }
 
 void RenameFile(std::string_view old_name, std::string_view new_name, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, old_name)) return;
   if (Injected(FileOp::kRename, check)) return;
   const std::string from(old_name), to(new_name);
   struct stat st;
@@ -501,7 +543,7 @@ void RenameFile(std::string_view old_name, std::string_view new_name, IoCheck ch
 }
 
 void CreateNew(std::string_view name, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, name)) return;
   if (Injected(FileOp::kCreate, check)) return;
   const std::string path(name);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -510,7 +552,7 @@ void CreateNew(std::string_view name, IoCheck check) {
 }
 
 void Replace(std::string_view new_file, std::string_view target, IoCheck check) {
-  if (!Begin(check)) return;
+  if (!Begin(check, target)) return;
   if (Injected(FileOp::kRename, check)) return;
   const std::string from(new_file), to(target);
   struct stat st;

@@ -128,6 +128,7 @@ TEST_F(FilesTest, CheckingOnEndsTheProgramWithTheRunTimeError) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 2);
     EXPECT_EQ(exit.message, "Runtime error 2");
+    EXPECT_EQ(exit.detail, "SHDIAL.CFG: file not found");
   }
   EXPECT_EQ(PendingIoResult(), 0);
 
@@ -141,6 +142,7 @@ TEST_F(FilesTest, CheckingOnEndsTheProgramWithTheRunTimeError) {
     FAIL() << "no error exit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 2);
+    EXPECT_EQ(exit.detail, "SHDIAL.CFG: file not found");  // the file that failed
   }
 }
 

@@ -13,6 +13,8 @@ std::deque<uint8_t>& Queue() {
   return queue;
 }
 
+uint64_t codes_read = 0;
+
 }  // namespace
 
 bool KeyWaiting() {
@@ -33,6 +35,7 @@ uint8_t TakeKeyCode() {
   WaitForKey();
   const uint8_t code = Queue().front();
   Queue().pop_front();
+  ++codes_read;
   return code;
 }
 
@@ -46,5 +49,7 @@ void PushExtended(uint8_t scan_code) {
 }
 
 bool QueueEmpty() { return Queue().empty(); }
+
+uint64_t CodesRead() { return codes_read; }
 
 }  // namespace shdial::keyboard

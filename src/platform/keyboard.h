@@ -54,5 +54,8 @@ void FlushKeyboard();
 void PushChar(uint8_t code);
 void PushExtended(uint8_t scan_code);
 bool QueueEmpty();
+// How many codes the program has read from the queue since the start (a display backend tells
+// by it whether the program took a key between two frames).
+uint64_t CodesRead();
 
 }  // namespace shdial::keyboard

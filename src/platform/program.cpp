@@ -1,5 +1,7 @@
 #include "platform/program.h"
 
+#include <utility>
+
 namespace shdial {
 
 void EndProgram(int code) { throw ProgramExit{code, {}}; }
@@ -10,6 +12,10 @@ void EndProgramWithMessage(int code, const std::string& message) {
 
 void EndWithRunTimeError(int code) {
   EndProgramWithMessage(code, "Runtime error " + std::to_string(code));
+}
+
+void EndWithRunTimeError(int code, std::string detail) {
+  throw ProgramExit{code, "Runtime error " + std::to_string(code), std::move(detail)};
 }
 
 }  // namespace shdial

@@ -5,15 +5,23 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace shdial {
 
 // Thrown by the three operations below, caught only by the entry points (main, the script runner).
 struct ProgramExit {
+  ProgramExit() = default;
+  ProgramExit(int exit_code, std::string last_words = {}, std::string more = {})
+      : code(exit_code), message(std::move(last_words)), detail(std::move(more)) {}
+
   int code = 0;
   // What the program said last, for the display to keep in view and for standard error; empty
   // for a normal end.
   std::string message;
+  // What standard error says besides the message, for the user who started the program from a
+  // terminal (for instance which file failed and why); empty when there is nothing to add.
+  std::string detail;
 };
 
 [[noreturn]] void EndProgram(int code);
@@ -21,5 +29,7 @@ struct ProgramExit {
 [[noreturn]] void EndProgramWithMessage(int code, const std::string& message);
 // "Runtime error N", exit code N.
 [[noreturn]] void EndWithRunTimeError(int code);
+// The same, with `detail` on standard error after the message ("SHDIAL.CFG: file not found").
+[[noreturn]] void EndWithRunTimeError(int code, std::string detail);
 
 }  // namespace shdial

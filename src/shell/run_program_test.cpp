@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/display/headless.h"
+#include "platform/display/window_mouse.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/scratch_directory.h"
@@ -268,10 +271,57 @@ TEST_F(RunProgramTest, F9InTheViewAsksForAnotherYearStartingWithNineteen) {
 
 TEST_F(RunProgramTest, MissingConfigurationIsRuntimeErrorTwo) {
   fs::remove("SHDIAL.CFG");
+  testing::internal::CaptureStderr();
   const ScriptResult r = Run("x");
+  // A user who started it from a terminal reads there what to fix.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Runtime error 2\nSHDIAL.CFG: file not found\n");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_FALSE(r.script_ran_out);
   EXPECT_NE(r.Last().Text().find("Runtime error 2"), std::string::npos);
+}
+
+// The window's mouse reads the screens as the program draws them. A script that runs out leaves
+// the machine on the screen it waited at.
+TEST_F(RunProgramTest, TheMouseFindsItsKeysOnTheProgramsOwnScreens) {
+  using Codes = std::vector<uint8_t>;
+  const auto cell = [](int column, int row) { return std::pair{column * 8 - 4, row * 16 - 8}; };
+  Run("");  // the title
+  EXPECT_EQ(display::KeysForClick(320, 200, 1), Codes{keyboard::kEnter});
+
+  Run("x00{Enter}");  // the eclipse list of 1900
+  auto [x, y] = cell(20, 9);
+  EXPECT_EQ(display::KeysForClick(x, y, 1), Codes{'2'});
+  EXPECT_EQ(display::KeysForClick(x, y, 2), (Codes{'2', keyboard::kEnter}));
+  std::tie(x, y) = cell(20, 8);
+  EXPECT_EQ(display::KeysForClick(x, y, 1), Codes{});
+
+  Run("x00{Enter}{Enter}");  // the view
+  struct Case {
+    int x, y;
+    Codes codes;
+  };
+  const Case view[] = {
+      {500, 53, {0, 59}},  {500, 89, {0, 62}},  {500, 107, {0, 63}}, {500, 119, {0, 64}},
+      {500, 131, {0, 65}}, {585, 143, {0, 66}}, {500, 155, {0, 67}}, {540, 167, {0, 68}},
+      {540, 182, {27}},    {500, 198, {}},      {300, 150, {}},      {500, 224, {}},
+  };
+  for (const Case& c : view) {
+    EXPECT_EQ(display::KeysForClick(c.x, c.y, 1), c.codes) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(display::KeysForWheel(1), (Codes{0, keyboard::kLeft}));
+
+  Run("x00{Enter}{Enter}{F7}");  // the big picture
+  EXPECT_EQ(display::KeysForClick(460, 328, 1), Codes{27});
+  EXPECT_EQ(display::KeysForClick(560, 328, 1), (Codes{0, 65}));
+  EXPECT_EQ(display::KeysForClick(500, 107, 1), Codes{});  // no menu here
+  EXPECT_EQ(display::KeysForWheel(-1), (Codes{0, keyboard::kRight}));
+
+  // The world map covers the diagram only: the menu beside it still shows, and its keys end
+  // the map and then act in the view, as typed ones do.
+  Run("x00{Enter}{Enter}{F10}");
+  EXPECT_EQ(display::KeysForClick(300, 268, 1), Codes{});  // "Press Enter to continue"
+  EXPECT_EQ(display::KeysForClick(500, 155, 1), (Codes{0, 67}));
 }
 
 }  // namespace

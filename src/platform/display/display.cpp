@@ -23,9 +23,11 @@ bool TextScreenShows(const std::string& message) {
 }
 
 // What the run time does with its last words: on the screen (in text mode, so it can be read)
-// and on standard error.
-void Announce(const std::string& message) {
-  std::cerr << Cp437ToUtf8(message) << '\n' << std::flush;
+// and on standard error, there followed by the detail.
+void Announce(const std::string& message, const std::string& detail) {
+  std::cerr << Cp437ToUtf8(message) << '\n';
+  if (!detail.empty()) std::cerr << Cp437ToUtf8(detail) << '\n';
+  std::cerr << std::flush;
   if (graphics::InGraphicsMode()) graphics::RestoreTextMode();
   if (!TextScreenShows(message)) {
     if (screen::CursorColumn() != 1) screen::PrintLine();
@@ -59,7 +61,7 @@ int RunOnDisplay(Display& display, const std::function<void()>& program) {
   } catch (const ProgramExit& exit) {
     end = exit;
   }
-  if (!end.message.empty()) Announce(end.message);
+  if (!end.message.empty()) Announce(end.message, end.detail);
   display.ShowFinal(end);
   return end.code;
 }

@@ -12,8 +12,9 @@ namespace shdial::display {
 // graphics back to the start-up state with a VGA adapter: a test that wants another adapter
 // chooses it inside `program`), runs the program, and returns its exit code: 0 when it returns, the
 // code of the ProgramExit that ended it otherwise. A message that comes with the exit is written to
-// standard error and, if the text screen does not already show it, onto the text screen at the
-// cursor (in text mode: the program leaves graphics for it) before the backend shows the end.
+// standard error (followed by its detail, if any) and, if the text screen does not already show
+// it, onto the text screen at the cursor (in text mode: the program leaves graphics for it) before
+// the backend shows the end.
 int RunOnDisplay(Display& display, const std::function<void()>& program);
 
 }  // namespace shdial::display

@@ -1,13 +1,12 @@
 #include "platform/display/headless.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "platform/display/cp437.h"
+#include "platform/display/png_file.h"
 #include "platform/keyboard.h"
 
 namespace shdial::display {
@@ -59,34 +58,6 @@ const std::map<std::string, ScriptKey, std::less<>>& NamedKeys() {
     return m;
   }();
   return *keys;
-}
-
-bool WritePng(const std::filesystem::path& path, const Snapshot& s) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png != nullptr && info != nullptr;
-  std::vector<uint8_t> row(static_cast<size_t>(s.width) * 3);
-  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-  if (ok) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < s.height; ++y) {
-      for (int x = 0; x < s.width; ++x) {
-        const graphics::Rgb c = s.palette[s.pixels[static_cast<size_t>(y) * s.width + x] & 15];
-        row[x * 3] = c.r;
-        row[x * 3 + 1] = c.g;
-        row[x * 3 + 2] = c.b;
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
 }
 
 char HexDigit(int v) { return "0123456789abcdef"[v & 15]; }
@@ -223,7 +194,9 @@ bool WriteSnapshotFiles(const Snapshot& snapshot, int number, const std::filesys
       texts << t.x << ' ' << t.y << ' ' << t.colour << ' ' << Cp437ToUtf8(t.text) << '\n';
     }
     texts.close();
-    return WritePng(dir / (std::string(stem) + ".png"), snapshot) && texts.good();
+    const IndexedPicture picture{snapshot.width, snapshot.height, snapshot.pixels,
+                                 snapshot.palette};
+    return WriteIndexedPng(dir / (std::string(stem) + ".png"), picture) && texts.good();
   }
   std::ofstream text(dir / (std::string(stem) + ".txt"));
   for (const std::string& row : snapshot.rows) text << row << '\n';

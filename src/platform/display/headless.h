@@ -12,8 +12,8 @@
 // Snapshot files, numbered from 0001: in text mode NNNN.txt (25 lines of 80 characters, code page
 // 437 as UTF-8) and NNNN.attr (25 lines of 80 cells "fb*" separated by spaces: foreground and
 // background as hex digits, then "*" blinking or "." steady); in graphics mode NNNN.png (the
-// visual page in true colours) and NNNN.texts (one line per text drawn on that page:
-// "x y colour text", the text as UTF-8).
+// visual page: its colour indices with the colours they show as the palette) and NNNN.texts (one
+// line per text drawn on that page: "x y colour text", the text as UTF-8).
 #pragma once
 
 #include <array>

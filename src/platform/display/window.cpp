@@ -1,9 +1,13 @@
 #include "platform/display/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,8 +15,10 @@
 #include <vector>
 
 #include "platform/display/cp437.h"
+#include "platform/display/png_file.h"
 #include "platform/display/window_keys.h"
 #include "platform/display/window_layout.h"
+#include "platform/display/window_mouse.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -31,6 +37,15 @@ constexpr uint32_t kTextBlinkMs = 229;
 constexpr uint32_t kFarewellMs = 1000;
 // While the program polls without waiting, the text screen is refreshed at most this often.
 constexpr uint32_t kPollRefreshMs = 16;
+// The animation's pace: page flips that follow each other without a key read between them come
+// at most this often, 8 frames a second. That is the eclipse view's frame rate on the PC it was
+// written for, a 386DX at 25 MHz with a 387 and a 16-bit VGA card: clearing the 112 KB page
+// through the four planes, filling the diagram's ellipses and polygons and drawing the panels'
+// texts took on the order of 100 ms, the Moon's series on the coprocessor some 20 ms more.
+// Stepping by hand (each frame follows a key) and every other screen are shown at once.
+constexpr uint32_t kAnimationFrameMs = 125;
+// Screenshots: SHDIAL01.PNG, SHDIAL02.PNG, ... in the working directory.
+constexpr int kMostScreenshots = 9999;
 
 constexpr int kTextWidth = screen::kColumns * 8;
 constexpr int kTextHeight = screen::kRows * 16;
@@ -38,17 +53,29 @@ constexpr int kTextHeight = screen::kRows * 16;
 uint32_t Argb(graphics::Rgb c) { return 0xFF000000u | c.r << 16 | c.g << 8 | c.b; }
 
 // The standard colours of the text mode.
-const std::array<uint32_t, 16>& TextColours() {
-  static const std::array<uint32_t, 16> colours = [] {
-    constexpr uint8_t l[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                  {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                  {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                  {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-    std::array<uint32_t, 16> c{};
-    for (int i = 0; i < 16; ++i) c[i] = Argb({l[i][0], l[i][1], l[i][2]});
-    return c;
-  }();
-  return colours;
+constexpr std::array<graphics::Rgb, 16> kTextColours = {{{0, 0, 0},
+                                                         {0, 0, 170},
+                                                         {0, 170, 0},
+                                                         {0, 170, 170},
+                                                         {170, 0, 0},
+                                                         {170, 0, 170},
+                                                         {170, 85, 0},
+                                                         {170, 170, 170},
+                                                         {85, 85, 85},
+                                                         {85, 85, 255},
+                                                         {85, 255, 85},
+                                                         {85, 255, 255},
+                                                         {255, 85, 85},
+                                                         {255, 85, 255},
+                                                         {255, 255, 85},
+                                                         {255, 255, 255}}};
+
+// Blends q into p by w/256.
+uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
+  if (w == 0 || p == q) return p;
+  const uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+  const uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8 & 0x00FF00;
+  return 0xFF000000u | rb | g;
 }
 
 class WindowDisplay : public Display {
@@ -94,16 +121,29 @@ class WindowDisplay : public Display {
   }
 
   void Present() override {
+    const int page = graphics::InGraphicsMode() ? graphics::ShownPage() : -1;
+    if (page >= 0 && shown_page_ >= 0 && page != shown_page_) {
+      // A page flip with no key read since the last one is a frame of an animation: held back
+      // to the animation's pace, unless a key comes meanwhile (the program then stops at once).
+      if (keyboard::CodesRead() == codes_read_at_flip_) {
+        HoldUntil(last_flip_ms_ + kAnimationFrameMs);
+      }
+      codes_read_at_flip_ = keyboard::CodesRead();
+      last_flip_ms_ = SDL_GetTicks();
+    } else if (page != shown_page_) {
+      codes_read_at_flip_ = kNoFlipYet;  // a new mode: its first frame comes at once
+    }
+    shown_page_ = page;
     // Without vsync the renderer shows a frame at once; a page flip then waits for the next
     // tick of the display's refresh itself, so that an animation keeps the monitor's pace.
     if (!vsync_) {
       const uint64_t period = SDL_GetPerformanceFrequency() / RefreshRate();
       const uint64_t now = SDL_GetPerformanceCounter();
-      if (now < last_flip_ + period) {
-        SDL_Delay(static_cast<uint32_t>((last_flip_ + period - now) * 1000 /
+      if (now < last_refresh_ + period) {
+        SDL_Delay(static_cast<uint32_t>((last_refresh_ + period - now) * 1000 /
                                         SDL_GetPerformanceFrequency()));
       }
-      last_flip_ = SDL_GetPerformanceCounter();
+      last_refresh_ = SDL_GetPerformanceCounter();
     }
     Render();
   }
@@ -130,6 +170,19 @@ class WindowDisplay : public Display {
   }
 
  private:
+  // Waits on the window's events until SDL's tick `until`, or until a key is waiting.
+  void HoldUntil(uint32_t until) {
+    for (;;) {
+      const uint32_t now = SDL_GetTicks();
+      if (!keyboard::QueueEmpty() || static_cast<int32_t>(until - now) <= 0) return;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) {
+        Handle(event);
+        while (SDL_PollEvent(&event)) Handle(event);
+      }
+    }
+  }
+
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
@@ -138,16 +191,22 @@ class WindowDisplay : public Display {
         closed_ = true;
         throw ProgramExit{0, {}};
       case SDL_KEYDOWN: {
+        SDL_ShowCursor(SDL_DISABLE);  // the pointer makes room while keys are typed
         const SDL_Keysym& k = event.key.keysym;
         if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0) {
           if (!event.key.repeat) ToggleFullScreen();
           return;
+        }
+        if (k.sym == SDLK_PRINTSCREEN || k.sym == SDLK_F12) {
+          if (!event.key.repeat) SaveScreenshot();
+          return;  // the window's own key: the program never sees it
         }
         const std::vector<uint8_t> codes = PcCodesForKey(k.sym, k.mod);
         for (uint8_t code : codes) keyboard::PushChar(code);
         return;
       }
       case SDL_TEXTINPUT: {
+        SDL_ShowCursor(SDL_DISABLE);
         if ((SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) != 0 &&
             (SDL_GetModState() & KMOD_RALT) == 0) {
           return;  // Ctrl or Alt with a key: handled as a key press, not as text
@@ -155,6 +214,23 @@ class WindowDisplay : public Display {
         const std::optional<std::string> text = Utf8ToCp437(event.text.text);
         if (!text) return;  // a character the PC cannot type
         for (char c : *text) keyboard::PushChar(static_cast<uint8_t>(c));
+        return;
+      }
+      case SDL_MOUSEMOTION:
+        SDL_ShowCursor(SDL_ENABLE);
+        return;
+      case SDL_MOUSEBUTTONDOWN: {
+        SDL_ShowCursor(SDL_ENABLE);
+        if (event.button.button != SDL_BUTTON_LEFT) return;
+        int x = 0, y = 0;
+        if (!FramePosition(event.button.x, event.button.y, &x, &y)) return;
+        for (uint8_t code : KeysForClick(x, y, event.button.clicks)) keyboard::PushChar(code);
+        return;
+      }
+      case SDL_MOUSEWHEEL: {
+        int steps = event.wheel.y != 0 ? event.wheel.y : -event.wheel.x;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        for (uint8_t code : KeysForWheel(steps)) keyboard::PushChar(code);
         return;
       }
       case SDL_WINDOWEVENT:
@@ -166,6 +242,44 @@ class WindowDisplay : public Display {
       default:
         return;
     }
+  }
+
+  // Where a point of the window lies on the frame on show, in the frame's pixels; false off the
+  // picture.
+  bool FramePosition(int window_x, int window_y, int* x, int* y) {
+    int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+    SDL_GetWindowSize(window_, &window_w, &window_h);
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    if (window_w <= 0 || window_h <= 0) return false;
+    // On a high-density screen the renderer has more pixels than the window has points.
+    const int64_t px = static_cast<int64_t>(window_x) * output_w / window_w;
+    const int64_t py = static_cast<int64_t>(window_y) * output_h / window_h;
+    const SDL_Rect dest = Destination();
+    int width = 0, height = 0;
+    FrameSize(&width, &height);
+    if (px < dest.x || py < dest.y || px >= dest.x + dest.w || py >= dest.y + dest.h) return false;
+    *x = static_cast<int>((px - dest.x) * width / dest.w);
+    *y = static_cast<int>((py - dest.y) * height / dest.h);
+    return true;
+  }
+
+  // The emulated picture as it is on show, at its own size, saved as the first free
+  // SHDIALnn.PNG; a file that is there already is never replaced.
+  void SaveScreenshot() {
+    int width = 0, height = 0;
+    std::vector<uint8_t> indices;
+    std::array<graphics::Rgb, 16> palette;
+    DrawIndices(&width, &height, &indices, &palette);
+    const IndexedPicture picture{width, height, indices, palette};
+    for (int n = 1; n <= kMostScreenshots; ++n) {
+      char name[24];
+      std::snprintf(name, sizeof name, "SHDIAL%02d.PNG", n);
+      std::error_code error;
+      if (std::filesystem::exists(name, error) || error) continue;
+      if (WriteIndexedPng(name, picture, Existing::kKeep)) return;
+      if (!std::filesystem::exists(name, error)) break;  // not a race lost: the disk refuses
+    }
+    std::fputs("shdial: the screenshot could not be saved\n", stderr);
   }
 
   void ToggleFullScreen() {
@@ -206,32 +320,29 @@ class WindowDisplay : public Display {
     return wait;
   }
 
-  // Draws the current state into `pixels_`; returns the frame's size.
-  void DrawFrame(int* width, int* height) {
-    const uint32_t now = SDL_GetTicks();
+  static void FrameSize(int* width, int* height) {
     if (graphics::InGraphicsMode()) {
       *width = graphics::PageWidth();
       *height = graphics::PageHeight();
-      const std::span<const uint8_t> page = graphics::PagePixels(graphics::ShownPage());
-      std::array<uint32_t, 16> colours;
-      for (int i = 0; i < 16; ++i) colours[i] = Argb(graphics::ShownColour(i));
-      pixels_.resize(page.size());
-      for (size_t i = 0; i < page.size(); ++i) pixels_[i] = colours[page[i] & 15];
-      return;
+    } else {
+      *width = kTextWidth;
+      *height = kTextHeight;
     }
-    *width = kTextWidth;
-    *height = kTextHeight;
-    pixels_.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+  }
+
+  // The text screen in its 8 x 16 cells, with blinking and the cursor as they show at `now`, as
+  // `colours` of the 16 text colours (indices for a screenshot, true colours for the window).
+  template <typename Pixel>
+  static void DrawTextScreen(Pixel* pixels, const std::array<Pixel, 16>& colours, uint32_t now) {
     const bool text_on = (now / kTextBlinkMs) % 2 == 0;
-    const auto& colours = TextColours();
     for (int row = 1; row <= screen::kRows; ++row) {
       for (int column = 1; column <= screen::kColumns; ++column) {
         const screen::Cell& cell = screen::CellAt(column, row);
         const std::array<uint8_t, 16>& glyph = font::Glyph8x16(cell.ch);
-        const uint32_t fg = colours[cell.foreground & 15];
-        const uint32_t bg = colours[cell.background & 15];
+        const Pixel fg = colours[cell.foreground & 15];
+        const Pixel bg = colours[cell.background & 15];
         const bool show = !cell.blink || text_on;
-        uint32_t* out = pixels_.data() + ((row - 1) * 16) * kTextWidth + (column - 1) * 8;
+        Pixel* out = pixels + ((row - 1) * 16) * kTextWidth + (column - 1) * 8;
         for (int y = 0; y < 16; ++y, out += kTextWidth) {
           const uint8_t bits = show ? glyph[y] : 0;
           for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
@@ -250,12 +361,44 @@ class WindowDisplay : public Display {
       }
       const int column = screen::CursorColumn();
       const int row = screen::CursorRow();
-      const uint32_t colour = colours[screen::CellAt(column, row).foreground & 15];
+      const Pixel colour = colours[screen::CellAt(column, row).foreground & 15];
       for (int y = std::max(start, 0); y <= std::min(end, 15); ++y) {
-        uint32_t* out = pixels_.data() + ((row - 1) * 16 + y) * kTextWidth + (column - 1) * 8;
+        Pixel* out = pixels + ((row - 1) * 16 + y) * kTextWidth + (column - 1) * 8;
         std::fill(out, out + 8, colour);
       }
     }
+  }
+
+  // The current state as colour indices into `palette`, at the mode's size.
+  static void DrawIndices(int* width, int* height, std::vector<uint8_t>* indices,
+                          std::array<graphics::Rgb, 16>* palette) {
+    FrameSize(width, height);
+    if (graphics::InGraphicsMode()) {
+      const std::span<const uint8_t> page = graphics::PagePixels(graphics::ShownPage());
+      for (int i = 0; i < 16; ++i) (*palette)[i] = graphics::ShownColour(i);
+      indices->assign(page.begin(), page.end());
+      return;
+    }
+    *palette = kTextColours;
+    indices->resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+    std::array<uint8_t, 16> same;
+    for (int i = 0; i < 16; ++i) same[i] = static_cast<uint8_t>(i);
+    DrawTextScreen(indices->data(), same, SDL_GetTicks());
+  }
+
+  // Draws the current state into `pixels_` in true colours; returns the frame's size.
+  void DrawFrame(int* width, int* height) {
+    FrameSize(width, height);
+    pixels_.resize(static_cast<size_t>(*width) * *height);
+    std::array<uint32_t, 16> colours;
+    if (graphics::InGraphicsMode()) {
+      const std::span<const uint8_t> page = graphics::PagePixels(graphics::ShownPage());
+      for (int i = 0; i < 16; ++i) colours[i] = Argb(graphics::ShownColour(i));
+      for (size_t i = 0; i < page.size(); ++i) pixels_[i] = colours[page[i] & 15];
+      return;
+    }
+    for (int i = 0; i < 16; ++i) colours[i] = Argb(kTextColours[i]);
+    DrawTextScreen(pixels_.data(), colours, SDL_GetTicks());
   }
 
   SDL_Rect Destination() const {
@@ -278,23 +421,26 @@ class WindowDisplay : public Display {
                       dest.h != dest_.h || texture_ == nullptr;
     if (full) Resize(width, height, dest);
     dest_ = dest;
-    // The source rows that differ from the picture on show.
+    // The source rows that differ from the picture on show are stretched across again.
     std::vector<bool> changed(height, full);
     bool any = full;
-    if (!full) {
-      for (int y = 0; y < height; ++y) {
-        const auto row = pixels_.begin() + static_cast<ptrdiff_t>(y) * width;
+    for (int y = 0; y < height; ++y) {
+      const auto row = pixels_.begin() + static_cast<ptrdiff_t>(y) * width;
+      if (!full) {
         changed[y] = !std::equal(row, row + width,
                                  shown_pixels_.begin() + static_cast<ptrdiff_t>(y) * width);
-        any = any || changed[y];
+      }
+      if (changed[y]) {
+        StretchRow(y, width);
+        any = true;
       }
     }
     if (!any && !always && !needs_render_) return;
     int first = dest.h, last = -1;
     for (int y = 0; y < dest.h; ++y) {
-      const RowBlend& blend = blends_[y];
+      const RowBlend& blend = row_blends_[y];
       if (!changed[blend.upper] && !changed[blend.lower]) continue;
-      ScaleRow(y, width);
+      ScaleRow(y);
       first = std::min(first, y);
       last = y;
     }
@@ -303,8 +449,14 @@ class WindowDisplay : public Display {
       SDL_UpdateTexture(texture_, &band, scaled_.data() + static_cast<size_t>(first) * dest.w,
                         dest.w * 4);
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The black border around a picture that does not fill the window; a picture that fills it
+    // covers every pixel anyway.
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    if (dest.x > 0 || dest.y > 0 || dest.w < output_w || dest.h < output_h) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);  // with vsync: waits for the display's refresh
     shown_pixels_.swap(pixels_);
@@ -319,30 +471,33 @@ class WindowDisplay : public Display {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  dest.w, dest.h);
     scaled_.assign(static_cast<size_t>(dest.w) * dest.h, 0);
-    columns_.resize(dest.w);
-    for (int x = 0; x < dest.w; ++x) {
-      columns_[x] = static_cast<int>(static_cast<int64_t>(x) * width / dest.w);
-    }
-    blends_ = RowBlends(height, dest.h);
+    stretched_.assign(static_cast<size_t>(dest.w) * height, 0);
+    column_blends_ = RowBlends(width, dest.w);
+    row_blends_ = RowBlends(height, dest.h);
   }
 
-  void ScaleRow(int y, int width) {
-    const RowBlend& b = blends_[y];
-    const uint32_t* upper = pixels_.data() + static_cast<size_t>(b.upper) * width;
-    const uint32_t* lower = pixels_.data() + static_cast<size_t>(b.lower) * width;
+  // Source row y stretched to the picture's width.
+  void StretchRow(int y, int width) {
+    const uint32_t* in = pixels_.data() + static_cast<size_t>(y) * width;
+    uint32_t* out = stretched_.data() + static_cast<size_t>(y) * dest_.w;
+    for (int x = 0; x < dest_.w; ++x) {
+      const RowBlend& b = column_blends_[x];
+      out[x] = Blend(in[b.upper], in[b.lower], static_cast<uint32_t>(b.weight));
+    }
+  }
+
+  // Picture row y from the stretched source rows.
+  void ScaleRow(int y) {
+    const RowBlend& b = row_blends_[y];
+    const uint32_t* upper = stretched_.data() + static_cast<size_t>(b.upper) * dest_.w;
+    const uint32_t* lower = stretched_.data() + static_cast<size_t>(b.lower) * dest_.w;
     uint32_t* out = scaled_.data() + static_cast<size_t>(y) * dest_.w;
     const uint32_t w = static_cast<uint32_t>(b.weight);
-    for (int x = 0; x < dest_.w; ++x) {
-      const uint32_t p = upper[columns_[x]];
-      if (w == 0) {
-        out[x] = p;
-        continue;
-      }
-      const uint32_t q = lower[columns_[x]];
-      const uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8 & 0xFF00FF;
-      const uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8 & 0x00FF00;
-      out[x] = 0xFF000000u | rb | g;
+    if (w == 0) {
+      std::copy(upper, upper + dest_.w, out);
+      return;
     }
+    for (int x = 0; x < dest_.w; ++x) out[x] = Blend(upper[x], lower[x], w);
   }
 
   SDL_Window* window_;
@@ -352,14 +507,21 @@ class WindowDisplay : public Display {
   std::vector<uint32_t> pixels_;        // the frame being made, at the mode's size
   std::vector<uint32_t> shown_pixels_;  // the frame on show
   int shown_width_ = 0, shown_height_ = 0;
-  std::vector<uint32_t> scaled_;  // the picture on show, at the window's size
-  std::vector<int> columns_;
-  std::vector<RowBlend> blends_;
+  std::vector<uint32_t> stretched_;  // the rows of the frame on show at the picture's width
+  std::vector<uint32_t> scaled_;     // the picture on show, at the window's size
+  std::vector<RowBlend> column_blends_;
+  std::vector<RowBlend> row_blends_;
   bool needs_render_ = true;
   bool vsync_ = false;
   bool closed_ = false;
-  uint64_t last_flip_ = 0;
+  uint64_t last_refresh_ = 0;
   uint32_t last_render_ = 0;
+  // The animation's pace: the visual page on show (-1 in text mode), when it last changed, and
+  // how many codes the program had read then.
+  int shown_page_ = -1;
+  uint32_t last_flip_ms_ = 0;
+  static constexpr uint64_t kNoFlipYet = ~uint64_t{0};
+  uint64_t codes_read_at_flip_ = kNoFlipYet;
 };
 
 constexpr char kTitle[] = "SHADOWDIAL";
@@ -394,24 +556,52 @@ bool HasGraphicsCard() {
   return card;
 }
 
+// SDL's video drivers that show nothing: SDL falls back to one of them when it finds no display.
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string_view d(driver);
+  return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
+// SDL tries its video drivers in turn; the libraries of those that find no display say so on
+// standard error themselves (Wayland's without a runtime directory, for one). Only the
+// program's own message is meant for the user.
+int InitVideoQuietly() {
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+  const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stderr);
+  if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
+  if (null >= 0) ::close(null);
+  if (saved >= 0) ::close(saved);
+  return result;
+}
+
 }  // namespace
 
-std::unique_ptr<Display> OpenWindowDisplay() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "SHADOWDIAL: cannot open a window: " << SDL_GetError() << "\n";
+std::unique_ptr<Display> OpenWindowDisplay(ScreenlessDriver screenless) {
+  if (InitVideoQuietly() != 0) {
+    std::cerr << kNoDisplayMessage << "\n";
     return nullptr;
   }
-  // The largest whole multiple of 640 x 480 that fits the desktop, at most twice.
-  int scale = 2;
+  if (screenless == ScreenlessDriver::kRefuse && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::cerr << kNoDisplayMessage << "\n";
+    return nullptr;
+  }
+  // Twice 640 x 480 where the desktop has room, else the largest 4:3 window that fits it (room
+  // left for the title bar), but not below 640 x 480.
+  int width = kBaseWidth * 2, height = kBaseHeight * 2;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kBaseWidth * scale > usable.w || kBaseHeight * scale + 40 > usable.h)) {
-      --scale;
-    }
+    const PictureRect fit = FitPicture(std::min(usable.w, width), std::min(usable.h - 40, height));
+    width = std::max(fit.w, kBaseWidth);
+    height = std::max(fit.h, kBaseHeight);
   }
-  SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        width, height, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     std::cerr << "SHADOWDIAL: cannot open a window: " << SDL_GetError() << "\n";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -433,11 +623,8 @@ std::unique_ptr<Display> OpenWindowDisplay() {
     return nullptr;
   }
   SDL_StartTextInput();
-  // The program reads the keyboard alone: mouse events would only wake the waits.
-  for (const uint32_t type :
-       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP}) {
-    SDL_EventState(type, SDL_IGNORE);
-  }
+  // Key releases would only wake the waits.
+  SDL_EventState(SDL_KEYUP, SDL_IGNORE);
   return std::make_unique<WindowDisplay>(window, renderer);
 }
 

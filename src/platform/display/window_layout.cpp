@@ -5,25 +5,16 @@
 
 namespace shdial::display {
 
-namespace {
-constexpr int kBaseWidth = 640;
-constexpr int kBaseHeight = 480;
-}  // namespace
-
 PictureRect FitPicture(int window_width, int window_height) {
   const int w = std::max(window_width, 1);
   const int h = std::max(window_height, 1);
-  const int scale = std::min(w / kBaseWidth, h / kBaseHeight);
   int pw, ph;
-  if (scale >= 1) {
-    pw = kBaseWidth * scale;
-    ph = kBaseHeight * scale;
-  } else if (w * 3 <= h * 4) {
+  if (static_cast<int64_t>(w) * 3 <= static_cast<int64_t>(h) * 4) {
     pw = w;
-    ph = w * 3 / 4;
+    ph = static_cast<int>(static_cast<int64_t>(w) * 3 / 4);
   } else {
     ph = h;
-    pw = h * 4 / 3;
+    pw = static_cast<int>(static_cast<int64_t>(h) * 4 / 3);
   }
   pw = std::max(pw, 1);
   ph = std::max(ph, 1);

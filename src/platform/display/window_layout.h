@@ -1,6 +1,6 @@
-// Where and how the window shows the machine's picture: a 4:3 rectangle at whole multiples of
-// 640 x 480 where the window allows, and the row blending that stretches 350, 400 or 480 lines
-// to its height.
+// Where and how the window shows the machine's picture: the largest 4:3 rectangle of the window,
+// and the blending of rows and columns that stretches the frame (640 columns; 350, 400 or 480
+// lines) to it with sharp pixels.
 #pragma once
 
 #include <vector>
@@ -12,13 +12,13 @@ struct PictureRect {
   friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
-// The largest 4:3 picture of whole multiples of 640 x 480 that fits the window (in a smaller
-// window the largest 4:3 picture at all), centred.
+// The largest 4:3 picture that fits the window, centred.
 PictureRect FitPicture(int window_width, int window_height);
 
-// Picture row i shows source row `upper` blended with `lower` (weight/256 of it). The weights
-// are those of multiplying the frame up by whole numbers to at least the picture's height and
-// smoothing that down to it, so the lines stay evenly thick and sharp.
+// Picture row (or column) i shows source row `upper` blended with `lower` (weight/256 of it).
+// The weights are those of multiplying the frame up by whole numbers to at least the picture's
+// size and smoothing that down to it, so the lines stay evenly thick and sharp: only the picture
+// rows where two source lines meet are blends.
 struct RowBlend {
   int upper = 0;
   int lower = 0;

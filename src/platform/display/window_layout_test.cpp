@@ -7,7 +7,7 @@
 namespace shdial::display {
 namespace {
 
-TEST(WindowLayoutTest, PictureIsFourToThreeAtWholeScales) {
+TEST(WindowLayoutTest, PictureFillsTheLargestFourToThreeRectangle) {
   struct Case {
     int w, h;
     PictureRect picture;
@@ -15,12 +15,17 @@ TEST(WindowLayoutTest, PictureIsFourToThreeAtWholeScales) {
   const Case cases[] = {
       {640, 480, {0, 0, 640, 480}},
       {1280, 960, {0, 0, 1280, 960}},
-      {1600, 1200, {160, 120, 1280, 960}},  // not 1600 x 1200: the scale stays whole
-      {1920, 1080, {320, 60, 1280, 960}},
-      {3840, 2160, {640, 120, 2560, 1920}},
-      {700, 500, {30, 10, 640, 480}},
-      {400, 600, {0, 150, 400, 300}},  // smaller than 640 x 480: the largest 4:3 that fits
+      {1100, 900, {0, 37, 1100, 825}},  // wider than tall at 4:3: full width
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {1366, 768, {171, 0, 1024, 768}},  // full screen on common laptop panels
+      {1600, 900, {200, 0, 1200, 900}},
+      {1280, 800, {107, 0, 1066, 800}},
+      {3840, 2160, {480, 0, 2880, 2160}},
+      {700, 500, {17, 0, 666, 500}},
+      {400, 600, {0, 150, 400, 300}},  // taller than 4:3: full width
       {600, 300, {100, 0, 400, 300}},
+      {1, 1, {0, 0, 1, 1}},  // never an empty picture
+      {0, 0, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(FitPicture(c.w, c.h), c.picture) << c.w << "x" << c.h;
 }

@@ -32,7 +32,8 @@ void PushKey(SDL_Keycode key, uint16_t mod) {
 
 TEST(EntryScreenWindowTest, TypedUmlautAndCtrlEnterSaveTheForm) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  const std::unique_ptr<display::Display> window = display::OpenWindowDisplay();
+  const std::unique_ptr<display::Display> window =
+      display::OpenWindowDisplay(display::ScreenlessDriver::kAccept);
   ASSERT_NE(window, nullptr);
   std::string city(31, ' ');
   std::string country = " Deutschland";
