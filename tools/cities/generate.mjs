@@ -17,8 +17,8 @@
 //
 // The standard offset of a zone is the smaller of its offsets at noon UTC on 15 January and 15
 // July 2025, so the daylight saving time of either hemisphere is left out. The output depends on
-// the pinned package versions and on the time zone data of the Node that runs it (the csv's
-// the summary on standard error names it).
+// the pinned package versions and on the time zone data of the Node that runs it (the summary
+// on standard error names it).
 
 import { createRequire } from "node:module";
 import { writeFileSync } from "node:fs";
