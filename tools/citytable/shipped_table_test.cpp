@@ -129,6 +129,48 @@ TEST_F(ShippedCityTable, OpensAsTheLocationManagerOpensItWithSoundIndexes) {
   }
 }
 
+// Every record in the forms the entry form edits, so that editing a shipped city keeps its texts:
+// names and remark between the pictures' literal spaces, minutes and seconds below 60, degrees
+// within the ranges, zone hours up to 19. (The longitude picture takes no 9 in the tens of the
+// degrees, so 90 to 99 degrees, stored for some 1,200 cities, cannot be typed there.)
+TEST_F(ShippedCityTable, EveryRecordFitsTheEntryForm) {
+  auto file = DbfFile::InitOpen("CITY");
+  ASSERT_NE(file, nullptr);
+  file->Open();
+  const auto number = [](std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos ? std::stoi(std::string(s))
+                                                                       : -1;
+  };
+  const auto sexagesimal = [&](std::string_view s, std::size_t degree_digits, int limit) {
+    const int degrees = number(s.substr(1, degree_digits));
+    const int minutes = number(s.substr(1 + degree_digits, 2));
+    const int seconds = number(s.substr(3 + degree_digits, 2));
+    return (s[0] == '+' || s[0] == '-') && degrees >= 0 && minutes >= 0 && minutes < 60 &&
+           seconds >= 0 && seconds < 60 && degrees * 3600 + minutes * 60 + seconds <= limit * 3600;
+  };
+  int bad = 0;
+  for (int32_t r = 1; r <= file->RecordCount(); ++r) {
+    file->GoTo(r);
+    const std::string location = file->GetField(1), country = file->GetField(2);
+    const std::string lon = file->GetField(3), lat = file->GetField(4);
+    const std::string zone = file->GetField(5), remark = file->GetField(6);
+    const bool fits = location[0] == ' ' && location[1] != ' ' && location.substr(30) == "  " &&
+                      country[0] == ' ' && country[1] != ' ' && country.substr(30) == "  " &&
+                      remark[0] == ' ' && remark.substr(49) == "   " && sexagesimal(lon, 3, 180) &&
+                      sexagesimal(lat, 2, 89) && zone.substr(0, 1) == " " &&
+                      (zone[1] == '+' || zone[1] == '-') && zone[2] == ' ' &&
+                      (zone[3] == ' ' || zone[3] == '0' || zone[3] == '1') &&
+                      number(zone.substr(4, 1)) >= 0 && zone[5] == ' ';
+    if (!fits && ++bad <= 5) {
+      ADD_FAILURE() << "record " << r << ": " << location << "|" << country << "|" << lon << "|"
+                    << lat << "|" << zone << "|" << remark;
+    }
+  }
+  EXPECT_EQ(bad, 0);
+  file->Close();
+  EXPECT_EQ(DbStatus, 0);
+}
+
 // Runs the other reader; its standard output.
 std::string DbfreadRows(const std::string& file) {
   const std::string line = "/usr/bin/python3 '" SHDIAL_DBF_ROWS_SCRIPT "' '" + file + "' 2>&1";
