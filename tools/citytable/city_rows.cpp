@@ -1,0 +1,217 @@
+#include "city_rows.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "db/file/dbf_file.h"
+#include "db/file/status.h"
+#include "platform/display/cp437.h"
+
+namespace shdial::citytable {
+namespace {
+
+constexpr int kColumns = 11;
+
+// Splits one csv line into its fields; quoted fields may hold commas and doubled quotes.
+bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
+  fields.clear();
+  std::string field;
+  std::size_t i = 0;
+  while (true) {
+    field.clear();
+    if (i < line.size() && line[i] == '"') {
+      ++i;
+      while (true) {
+        if (i >= line.size()) return false;  // no closing quote
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            field.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field.push_back(line[i++]);
+      }
+      if (i < line.size() && line[i] != ',') return false;  // text after the closing quote
+    } else {
+      while (i < line.size() && line[i] != ',') {
+        if (line[i] == '"') return false;
+        field.push_back(line[i++]);
+      }
+    }
+    fields.push_back(field);
+    if (i >= line.size()) return true;
+    ++i;  // the comma
+  }
+}
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ValidOffset(const std::string& text) {
+  return text.size() == 6 && (text[0] == '+' || text[0] == '-') && std::isdigit(text[1]) &&
+         std::isdigit(text[2]) && text[3] == ':' && std::isdigit(text[4]) && std::isdigit(text[5]);
+}
+
+// Sign and the degrees, minutes and seconds of a rounded angle, in `degree_digits` places.
+std::string Sexagesimal(char sign, long long total_seconds, int degree_digits) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%c%0*lld%02lld%02lld", sign, degree_digits,
+                total_seconds / 3600, total_seconds / 60 % 60, total_seconds % 60);
+  return buffer;
+}
+
+// `positive` is the sign character for values above 0; 0 itself is stored with it too.
+std::optional<std::string> StoredAngle(double degrees, double limit, int degree_digits,
+                                       char positive, char negative) {
+  if (!std::isfinite(degrees) || std::fabs(degrees) > limit) return std::nullopt;
+  const long long seconds = std::llround(std::fabs(degrees) * 3600.0);
+  return Sexagesimal(seconds == 0 || degrees > 0 ? positive : negative, seconds, degree_digits);
+}
+
+}  // namespace
+
+std::optional<std::vector<CityRow>> ParseCityCsv(std::string_view text, std::string& error) {
+  std::vector<CityRow> rows;
+  std::vector<std::string> f;
+  int line_no = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(line_no) + ": " + what;
+      return std::nullopt;
+    };
+    if (line_no == 1) {
+      if (line != kCsvHeader) return fail("not the header of the city list");
+      continue;
+    }
+    if (line.empty()) return fail("empty line");
+    if (!SplitCsvLine(line, f)) return fail("bad quoting");
+    if (f.size() != kColumns) {
+      return fail(std::to_string(f.size()) + " fields, not " + std::to_string(kColumns));
+    }
+    CityRow row;
+    row.name = f[1];
+    row.country = f[2];
+    row.country_code = f[3];
+    row.time_zone = f[7];
+    row.utc_offset = f[8];
+    if (!ParseNumber(f[0], row.geonameid)) return fail("bad geonameid " + f[0]);
+    if (!ParseNumber(f[4], row.longitude)) return fail("bad longitude " + f[4]);
+    if (!ParseNumber(f[5], row.latitude)) return fail("bad latitude " + f[5]);
+    if (!ParseNumber(f[6], row.population)) return fail("bad population " + f[6]);
+    if (!ValidOffset(row.utc_offset)) return fail("bad offset " + row.utc_offset);
+    if (!ParseNumber(f[9], row.zone)) return fail("bad zone " + f[9]);
+    rows.push_back(std::move(row));
+  }
+  if (line_no == 0) {
+    error = "empty city list";
+    return std::nullopt;
+  }
+  return rows;
+}
+
+std::optional<std::string> StoredName(std::string_view utf8) {
+  const std::optional<std::string> cp437 = display::Utf8ToCp437(utf8);
+  if (!cp437 || cp437->empty() || cp437->size() > static_cast<std::size_t>(kMaxName)) {
+    return std::nullopt;
+  }
+  return " " + *cp437;
+}
+
+std::optional<std::string> StoredLongitude(double east_degrees) {
+  // The table counts west positive.
+  return StoredAngle(-east_degrees, 180.0, 3, '+', '-');
+}
+
+std::optional<std::string> StoredLatitude(double north_degrees) {
+  return StoredAngle(north_degrees, 90.0, 2, '+', '-');
+}
+
+std::optional<std::string> StoredZone(int hours) {
+  if (hours < -99 || hours > 99) return std::nullopt;
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, " %c %2d ", hours < 0 ? '-' : '+', std::abs(hours));
+  return buffer;
+}
+
+std::string StoredRemark(const CityRow& row) {
+  const std::string zone = row.time_zone + " UTC" + row.utc_offset;
+  const std::string full = "pop. " + std::to_string(row.population) + ", " + zone;
+  return " " + (full.size() <= static_cast<std::size_t>(kMaxRemarkText) ? full : zone);
+}
+
+bool WriteCityTable(const std::vector<CityRow>& rows, const std::string& path, std::string& error) {
+  using namespace shdial::db;
+  const auto give_up = [&](const std::string& what) {
+    const uint16_t code = DbTakeStatus();
+    const std::string file = DbTakeErrorFile();
+    error = what;
+    if (code != 0) error += ": status " + std::to_string(code) + (file.empty() ? "" : " " + file);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
+  };
+
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  auto table = DbfFile::Init(path);
+  if (table == nullptr) return give_up("cannot start the table");
+  struct Field {
+    const char* name;
+    int length;
+  };
+  for (const Field& f : {Field{"LOCATION", kNameField}, Field{"COUNTRY", kNameField},
+                         Field{"LONGITUDE", kLongitudeField}, Field{"LATITUDE", kLatitudeField},
+                         Field{"ZONE", kZoneField}, Field{"REMARK", kRemarkField}}) {
+    db::FieldDesc desc{f.name, 'C', 0, static_cast<uint8_t>(f.length), 0};
+    table->AddField(desc);
+  }
+  table->Create();
+  table->Open();
+  if (DbStatus != 0) return give_up("cannot create " + path);
+
+  for (const CityRow& row : rows) {
+    const std::string which = "city " + std::to_string(row.geonameid) + " (" + row.name + ")";
+    const auto location = StoredName(row.name);
+    if (!location) return give_up(which + ": name not in code page 437 or too long");
+    const auto country = StoredName(row.country);
+    if (!country) return give_up(which + ": country not in code page 437 or too long");
+    const auto longitude = StoredLongitude(row.longitude);
+    const auto latitude = StoredLatitude(row.latitude);
+    if (!longitude || !latitude) return give_up(which + ": coordinates out of range");
+    const auto zone = StoredZone(row.zone);
+    if (!zone) return give_up(which + ": zone out of range");
+    const std::optional<std::string> remark = display::Utf8ToCp437(StoredRemark(row));
+    if (!remark) return give_up(which + ": remark not in code page 437");
+
+    table->AppendBlank();
+    table->PutField(1, *location);
+    table->PutField(2, *country);
+    table->PutField(3, *longitude);
+    table->PutField(4, *latitude);
+    table->PutField(5, *zone);
+    table->PutField(6, *remark);
+    table->WriteRecord();
+    if (DbStatus != 0) return give_up(which + ": not stored");
+  }
+  table->Close();
+  if (DbStatus != 0) return give_up("cannot close " + path);
+  return true;
+}
+
+}  // namespace shdial::citytable

@@ -1,0 +1,65 @@
+// The shipped city table: the rows of data/cities.csv and the texts they become in CITY.DBF.
+//
+// The stored forms are those the Location manager reads back: LOCATION and COUNTRY a space and
+// the name, LONGITUDE sign ("+" west, "-" east), 3 digits of degrees, 2 of minutes, 2 of
+// seconds, LATITUDE sign ("+" north), 2 + 2 + 2 digits, ZONE a space, the sign ("+" east), a
+// space, the hours in two places and a space. All texts are code page 437.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shdial::citytable {
+
+// One line of the csv (texts in UTF-8).
+struct CityRow {
+  int64_t geonameid = 0;
+  std::string name;
+  std::string country;
+  std::string country_code;
+  double longitude = 0;  // degrees, positive EAST as the source gives it
+  double latitude = 0;   // degrees, positive north
+  int64_t population = 0;
+  std::string time_zone;   // IANA name
+  std::string utc_offset;  // the zone's standard offset, "+05:30"
+  int zone = 0;            // whole hours, positive east
+};
+
+// The csv's first line, naming its columns.
+inline constexpr std::string_view kCsvHeader =
+    "geonameid,name,country,country_code,longitude,latitude,population,time_zone,utc_offset,"
+    "zone,source_name";
+
+// The rows of the csv text, or empty with `error` telling the line and what is wrong.
+std::optional<std::vector<CityRow>> ParseCityCsv(std::string_view text, std::string& error);
+
+// The field widths of CITY.DBF and the longest name the entry form takes.
+inline constexpr int kNameField = 32;
+inline constexpr int kLongitudeField = 8;
+inline constexpr int kLatitudeField = 7;
+inline constexpr int kZoneField = 6;
+inline constexpr int kRemarkField = 52;
+inline constexpr int kMaxName = 29;
+// The remark's text between the entry form's leading and trailing space.
+inline constexpr int kMaxRemarkText = 48;
+
+// " " + the name in code page 437; empty when the name holds a character that code page lacks,
+// is empty, or is longer than kMaxName.
+std::optional<std::string> StoredName(std::string_view utf8);
+// Rounded to the nearest second. Empty outside -180..180 (-90..90).
+std::optional<std::string> StoredLongitude(double east_degrees);
+std::optional<std::string> StoredLatitude(double north_degrees);
+// Empty beyond 99 hours either way.
+std::optional<std::string> StoredZone(int hours);
+// " pop. 12691836, Asia/Kolkata UTC+05:30"; without the population when that would not fit the
+// entry form's 48 characters.
+std::string StoredRemark(const CityRow& row);
+
+// Writes CITY.DBF (the given path) from the rows; false with `error` set on failure, and no
+// file is left behind then.
+bool WriteCityTable(const std::vector<CityRow>& rows, const std::string& path, std::string& error);
+
+}  // namespace shdial::citytable
