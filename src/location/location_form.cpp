@@ -16,7 +16,9 @@ constexpr int kFieldColumn = 18;
 // everything else is shown and kept as it stands.
 const std::string kNamePicture = " " + std::string(29, 'X') + " ";
 const std::string kRemarkPicture = " " + std::string(48, 'X') + " ";
-constexpr std::string_view kLongitudePicture = " 7 189\xF8 59' 59\" ";
+// The tens of degrees take any digit: with the latitude's "8" there, the longitudes from 90 to 99
+// degrees could not be typed at all.
+constexpr std::string_view kLongitudePicture = " 7 199\xF8 59' 59\" ";
 constexpr std::string_view kLatitudePicture = " 7  89\xF8 59' 59\" ";
 constexpr std::string_view kZonePicture = " 7 19 ";
 
@@ -69,12 +71,12 @@ void EditLocation(LocationSession& s, EditMode mode) {
     screen::SetBackground(3);
     screen::SetForeground(15);
     WriteAt(23, 24, "  \x18\x19 cursor    <Ctrl-Enter> Save  ");
-    form.SetPreEditHook([](forms::EntryScreen& screen) { FieldHint(screen.CurrentField()); });
-    form.SetAttributes(0x70, 0x1F, 0x5E, 0x74);
-    form.SetPictureChars('1', " 01");
-    form.SetPictureChars('5', "012345");
-    form.SetPictureChars('7', "+-");
-    form.SetPictureChars('8', " 012345678");
+    form.SetBeforeFieldHook([](forms::EntryScreen& screen) { FieldHint(screen.CurrentField()); });
+    form.SetColours(0x70, 0x1F, 0x5E, 0x74);
+    form.BindPictureChar('1', " 01");
+    form.BindPictureChar('5', "012345");
+    form.BindPictureChar('7', "+-");
+    form.BindPictureChar('8', " 012345678");
     if (mode == EditMode::kEdit && s.table) {
       city = Cut(s.table->GetFieldByName("Location"), kNameLength);
       country = Cut(s.table->GetFieldByName("Country"), kNameLength);
@@ -89,20 +91,20 @@ void EditLocation(LocationSession& s, EditMode mode) {
       zone = "+ 0";
       remark = std::string(kRemarkLength, ' ');
     }
-    form.SetRequired(true);
-    form.AddStringField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &city,
-                        kNameLength);
-    form.SetRequired(false);
-    form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2,
-                        &country, kNameLength);
-    form.AddStringField(" Longitude", 8, kPromptColumn, kLongitudePicture, 8, kFieldColumn, 16, 3,
-                        &longitude, kCoordinateLength);
-    form.AddStringField(" Latitude", 9, kPromptColumn, kLatitudePicture, 9, kFieldColumn, 16, 4,
-                        &latitude, kCoordinateLength);
-    form.AddStringField(" Zone", 11, kPromptColumn, kZonePicture, 11, kFieldColumn, 6, 5, &zone,
-                        kZoneLength);
-    form.AddStringField(" Remarks", 13, kPromptColumn, kRemarkPicture, 13, kFieldColumn, 52, 6,
-                        &remark, kRemarkLength);
+    form.SetFieldsRequired(true);
+    form.AddTextField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &city,
+                      kNameLength);
+    form.SetFieldsRequired(false);
+    form.AddTextField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2, &country,
+                      kNameLength);
+    form.AddTextField(" Longitude", 8, kPromptColumn, kLongitudePicture, 8, kFieldColumn, 16, 3,
+                      &longitude, kCoordinateLength);
+    form.AddTextField(" Latitude", 9, kPromptColumn, kLatitudePicture, 9, kFieldColumn, 16, 4,
+                      &latitude, kCoordinateLength);
+    form.AddTextField(" Zone", 11, kPromptColumn, kZonePicture, 11, kFieldColumn, 6, 5, &zone,
+                      kZoneLength);
+    form.AddTextField(" Remarks", 13, kPromptColumn, kRemarkPicture, 13, kFieldColumn, 52, 6,
+                      &remark, kRemarkLength);
     form.Run();
   }
   if (s.table) {
@@ -126,13 +128,13 @@ void SearchLocation(LocationSession& s) {
   std::string text(31, ' ');
   {
     forms::EntryScreen form;
-    form.SetAttributes(0x70, 0x1F, 0x1B, 0x74);
+    form.SetColours(0x70, 0x1F, 0x1B, 0x74);
     if (s.active_key == kByCity) {
-      form.AddStringField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &text,
-                          kNameLength);
+      form.AddTextField(" City", 5, kPromptColumn, kNamePicture, 5, kFieldColumn, 32, 1, &text,
+                        kNameLength);
     } else {
-      form.AddStringField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2, &text,
-                          kNameLength);
+      form.AddTextField(" Country", 6, kPromptColumn, kNamePicture, 6, kFieldColumn, 32, 2, &text,
+                        kNameLength);
     }
     form.Run();
   }

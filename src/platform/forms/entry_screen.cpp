@@ -42,7 +42,7 @@ struct EntryScreen::State {
   uint8_t edited_prompt_attr = 0x0F;
   PictureChars chars;
   bool required = false;
-  PreEditHook hook;
+  BeforeFieldHook hook;
   std::vector<FieldSpec> specs;
   // While Run edits: one editor per field.
   std::vector<PictureField> fields;
@@ -228,30 +228,29 @@ EntryScreen::EntryScreen() : state_(std::make_unique<State>()) {}
 
 EntryScreen::~EntryScreen() = default;
 
-void EntryScreen::SetAttributes(uint8_t prompt, uint8_t field, uint8_t edited_field,
-                                uint8_t edited_prompt) {
+void EntryScreen::SetColours(uint8_t prompt, uint8_t field, uint8_t edited_field,
+                             uint8_t edited_prompt) {
   state_->prompt_attr = prompt;
   state_->field_attr = field;
   state_->edited_field_attr = edited_field;
   state_->edited_prompt_attr = edited_prompt;
 }
 
-void EntryScreen::SetPictureChars(char picture_char, std::string_view allowed) {
+void EntryScreen::BindPictureChar(char picture_char, std::string_view allowed) {
   state_->chars.Bind(picture_char, allowed);
 }
 
-void EntryScreen::SetRequired(bool on) { state_->required = on; }
+void EntryScreen::SetFieldsRequired(bool on) { state_->required = on; }
 
-void EntryScreen::AddStringField(std::string_view prompt, int prompt_row, int prompt_column,
-                                 std::string_view picture, int field_row, int field_column,
-                                 int width, int help_number, std::string* value,
-                                 std::size_t max_length) {
+void EntryScreen::AddTextField(std::string_view prompt, int prompt_row, int prompt_column,
+                               std::string_view picture, int field_row, int field_column, int width,
+                               int help_number, std::string* value, std::size_t max_length) {
   state_->specs.push_back({std::string(prompt), prompt_row, prompt_column, std::string(picture),
                            field_row, field_column, width, help_number, value, max_length,
                            state_->required});
 }
 
-void EntryScreen::SetPreEditHook(PreEditHook hook) { state_->hook = std::move(hook); }
+void EntryScreen::SetBeforeFieldHook(BeforeFieldHook hook) { state_->hook = std::move(hook); }
 
 int EntryScreen::CurrentField() const { return state_->current; }
 

@@ -3,7 +3,7 @@
 // pictures and values are CP437 bytes.
 //
 // Picture characters: "X" takes any character, "9" a digit, and a character bound with
-// SetPictureChars takes the characters of its set. Every other picture character is a literal:
+// BindPictureChar takes the characters of its set. Every other picture character is a literal:
 // shown, passed over by the cursor, and kept at its place in an edited value.
 //
 // Calling order: construct (initialise), set attributes, picture sets, the required option and
@@ -38,7 +38,7 @@ enum class ExitCommand {
 class EntryScreen {
  public:
   // Called before each field is edited; CurrentField() tells which.
-  using PreEditHook = std::function<void(EntryScreen& screen)>;
+  using BeforeFieldHook = std::function<void(EntryScreen& screen)>;
 
   EntryScreen();   // initialises the entry screen record
   ~EntryScreen();  // disposes of it
@@ -47,18 +47,18 @@ class EntryScreen {
 
   // Attribute bytes (background * 16 + foreground, bit 7 blink) in this order: a prompt, a
   // field, the field being edited, the prompt of the field being edited.
-  void SetAttributes(uint8_t prompt, uint8_t field, uint8_t edited_field, uint8_t edited_prompt);
+  void SetColours(uint8_t prompt, uint8_t field, uint8_t edited_field, uint8_t edited_prompt);
   // Binds a picture character (not "X" or "9") to the characters it takes.
-  void SetPictureChars(char picture_char, std::string_view allowed);
+  void BindPictureChar(char picture_char, std::string_view allowed);
   // Whether the fields added from now on must not be left empty.
-  void SetRequired(bool on);
+  void SetFieldsRequired(bool on);
   // Adds a field. The value is laid into the picture for editing; *value must outlive Run and
   // comes back unchanged, byte for byte, unless the user changed the field, in which case it
   // holds the picture's full form with its literals (at most max_length characters).
-  void AddStringField(std::string_view prompt, int prompt_row, int prompt_column,
-                      std::string_view picture, int field_row, int field_column, int width,
-                      int help_number, std::string* value, std::size_t max_length);
-  void SetPreEditHook(PreEditHook hook);
+  void AddTextField(std::string_view prompt, int prompt_row, int prompt_column,
+                    std::string_view picture, int field_row, int field_column, int width,
+                    int help_number, std::string* value, std::size_t max_length);
+  void SetBeforeFieldHook(BeforeFieldHook hook);
 
   // The number (from 0, in the order added) of the field being edited or about to be.
   int CurrentField() const;

@@ -21,10 +21,10 @@ const std::string kLongitudePicture = " 7 189\xF8 59' 59\" ";
 const std::string kLatitudePicture = " 7  89\xF8 59' 59\" ";
 
 void BindCoordinateSets(EntryScreen& screen) {
-  screen.SetPictureChars('1', " 01");
-  screen.SetPictureChars('5', "012345");
-  screen.SetPictureChars('7', "+-");
-  screen.SetPictureChars('8', " 012345678");
+  screen.BindPictureChar('1', " 01");
+  screen.BindPictureChar('5', "012345");
+  screen.BindPictureChar('7', "+-");
+  screen.BindPictureChar('8', " 012345678");
 }
 
 std::string CellsText(const Snapshot& s, int column, int row, int width) {
@@ -52,7 +52,7 @@ OneField RunOneField(std::string_view picture, int width, std::string value, std
   run.result = display::RunScript(keys, [&] {
     EntryScreen screen;
     BindCoordinateSets(screen);
-    screen.AddStringField(" Field", 3, 1, picture, 3, 10, width, 1, &run.value, max_length);
+    screen.AddTextField(" Field", 3, 1, picture, 3, 10, width, 1, &run.value, max_length);
     run.exit = screen.Run();
   });
   return run;
@@ -197,15 +197,15 @@ FormRun RunForm(std::string_view keys, bool name_required) {
     }
     screen::SetCursorShape(0x20, 0);  // hidden, as the program keeps it
     EntryScreen screen;
-    screen.SetAttributes(0x70, 0x1F, 0x5E, 0x74);
-    screen.SetPictureChars('7', "+-");
-    screen.SetPreEditHook([&](EntryScreen& s) { run.hooked.push_back(s.CurrentField()); });
-    screen.SetRequired(name_required);
-    screen.AddStringField(" Name", 5, 5, " XXXXXXXX ", 5, 18, 10, 1, &run.name, 10);
-    screen.SetRequired(false);
-    screen.AddStringField(" Code", 6, 5, "999", 6, 18, 3, 2, &run.code, 3);
-    screen.AddStringField(" Dashes", 7, 5, "--", 7, 18, 2, 3, &run.dashes, 2);
-    screen.AddStringField(" Sign", 8, 5, "7", 8, 18, 1, 4, &run.sign, 1);
+    screen.SetColours(0x70, 0x1F, 0x5E, 0x74);
+    screen.BindPictureChar('7', "+-");
+    screen.SetBeforeFieldHook([&](EntryScreen& s) { run.hooked.push_back(s.CurrentField()); });
+    screen.SetFieldsRequired(name_required);
+    screen.AddTextField(" Name", 5, 5, " XXXXXXXX ", 5, 18, 10, 1, &run.name, 10);
+    screen.SetFieldsRequired(false);
+    screen.AddTextField(" Code", 6, 5, "999", 6, 18, 3, 2, &run.code, 3);
+    screen.AddTextField(" Dashes", 7, 5, "--", 7, 18, 2, 3, &run.dashes, 2);
+    screen.AddTextField(" Sign", 8, 5, "7", 8, 18, 1, 4, &run.sign, 1);
     run.exit = screen.Run();
     run.cursor_shape_after = screen::GetCursorShape();
   });
@@ -315,8 +315,8 @@ TEST(EntryScreenTest, AFormWithoutInputPositionsEndsOnItsKeys) {
   std::vector<int> hooked;
   const ScriptResult result = display::RunScript("{Enter}x{Del}{Esc}", [&] {
     EntryScreen screen;
-    screen.SetPreEditHook([&](EntryScreen& s) { hooked.push_back(s.CurrentField()); });
-    screen.AddStringField(" Dashes", 7, 5, "--", 7, 18, 2, 3, &dashes, 2);
+    screen.SetBeforeFieldHook([&](EntryScreen& s) { hooked.push_back(s.CurrentField()); });
+    screen.AddTextField(" Dashes", 7, 5, "--", 7, 18, 2, 3, &dashes, 2);
     exit = screen.Run();
   });
   EXPECT_EQ(result.exit_code, 0);

@@ -40,9 +40,9 @@ TEST(EntryScreenWindowTest, TypedUmlautAndCtrlEnterSaveTheForm) {
   ExitCommand exit = ExitCommand::kEscape;
   const int code = display::RunOnDisplay(*window, [&] {
     EntryScreen screen;
-    screen.AddStringField(" City", 5, 5, " " + std::string(29, 'X') + " ", 5, 18, 32, 1, &city, 32);
-    screen.AddStringField(" Country", 6, 5, " " + std::string(29, 'X') + " ", 6, 18, 32, 2,
-                          &country, 32);
+    screen.AddTextField(" City", 5, 5, " " + std::string(29, 'X') + " ", 5, 18, 32, 1, &city, 32);
+    screen.AddTextField(" Country", 6, 5, " " + std::string(29, 'X') + " ", 6, 18, 32, 2, &country,
+                        32);
     PushText("Ulm");
     PushKey(SDLK_y, KMOD_LCTRL);  // clears the field
     PushText("M\xC3\xA4hren");    // "Mähren"
