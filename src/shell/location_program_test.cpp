@@ -2,6 +2,7 @@
 // mode, and the view again in graphics with the new place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -72,6 +73,24 @@ TEST_F(ChangeCityTest, LeavingWithoutSelectingKeepsThePlace) {
   const display::Snapshot& after = r.snapshots.at(r.snapshots.size() - 2);
   ASSERT_TRUE(after.graphics);
   EXPECT_EQ(TextAt(after, 492, 221)->text, "NEW YORK");
+}
+
+// The shipped table: a search typed without the umlaut finds Zürich, and the view follows it.
+TEST_F(ChangeCityTest, ShippedTableFindsZurichAndTheViewFollows) {
+  std::filesystem::copy_file(SHDIAL_CITY_TABLE, "CITY.DBF",
+                             std::filesystem::copy_options::overwrite_existing);
+  const display::ScriptResult r = RunFromTheView("{F6}{F3}zuerich{Ctrl+Enter}{F8}{Esc}");
+  EXPECT_EQ(r.exit_code, 0);
+  const auto& s = r.snapshots;
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(ShownCity(s[s.size() - 3]), " Z\x81rich");
+  const display::Snapshot& after = s[s.size() - 2];
+  ASSERT_TRUE(after.graphics);
+  EXPECT_EQ(TextAt(after, 492, 221)->text, "Z\x81rich" + std::string(25, ' '));
+  EXPECT_EQ(TextAt(after, 492, 249)->text, "05:46:00  Local");
+  EXPECT_EQ(TextAt(after, 492, 263)->text, "04:46:00  UTC");
+  EXPECT_EQ(FileText("SHDIAL.CFG"),
+            "PLACE=NEW YORK\r\nLONGITUDE=74.00WL\r\nLATITUDE=40.85NB\r\nZONE=-5\r\n");
 }
 
 }  // namespace
