@@ -19,7 +19,7 @@ constexpr uint8_t kOverwriteStart = 6;
 constexpr uint8_t kInsertStart = 4;
 constexpr uint8_t kCursorEnd = 7;
 
-struct FieldSpec {
+struct FieldLayout {
   std::string prompt;
   int prompt_row;
   int prompt_column;
@@ -43,7 +43,7 @@ struct EntryScreen::State {
   PictureChars chars;
   bool required = false;
   BeforeFieldHook hook;
-  std::vector<FieldSpec> specs;
+  std::vector<FieldLayout> layouts;
   // While Run edits: one editor per field.
   std::vector<PictureField> fields;
   int current = 0;
@@ -75,19 +75,19 @@ struct EntryScreen::State {
 };
 
 void EntryScreen::State::DrawPrompt(int n, bool edited) const {
-  const FieldSpec& s = specs[n];
+  const FieldLayout& s = layouts[n];
   uint8_t attr = edited ? edited_prompt_attr : prompt_attr;
   if (edited && required_hint) attr |= kBlinkBit;
   screen::PlaceText(s.prompt, s.prompt_row, s.prompt_column, attr);
 }
 
 void EntryScreen::State::DrawField(int n, bool edited) const {
-  const FieldSpec& s = specs[n];
+  const FieldLayout& s = layouts[n];
   screen::PlaceText(fields[n].Cells(), s.row, s.column, edited ? edited_field_attr : field_attr);
 }
 
 void EntryScreen::State::PlaceCursor() const {
-  const FieldSpec& s = specs[current];
+  const FieldLayout& s = layouts[current];
   screen::MoveCursor(s.column + fields[current].CursorCell(), s.row);
   screen::SetCursorShape(insert ? kInsertStart : kOverwriteStart, kCursorEnd);
 }
@@ -119,7 +119,7 @@ std::optional<int> EntryScreen::State::NextEditable(int from, int step) const {
 
 std::optional<int> EntryScreen::State::BlankRequired() const {
   for (size_t n = 0; n < fields.size(); ++n) {
-    if (specs[n].required && fields[n].HasInput() && fields[n].IsBlank()) {
+    if (layouts[n].required && fields[n].HasInput() && fields[n].IsBlank()) {
       return static_cast<int>(n);
     }
   }
@@ -162,10 +162,10 @@ bool EntryScreen::State::EditExtendedKey(uint8_t scan_code) {
 
 void EntryScreen::State::Begin(EntryScreen& screen) {
   fields.clear();
-  fields.reserve(specs.size());
-  for (const FieldSpec& spec : specs) {
-    fields.emplace_back(spec.picture, spec.width, chars);
-    fields.back().LayIn(*spec.value);
+  fields.reserve(layouts.size());
+  for (const FieldLayout& layout : layouts) {
+    fields.emplace_back(layout.picture, layout.width, chars);
+    fields.back().LayIn(*layout.value);
   }
   for (size_t n = 0; n < fields.size(); ++n) {
     DrawPrompt(static_cast<int>(n), false);
@@ -218,8 +218,8 @@ void EntryScreen::State::End() {
   for (size_t n = 0; n < fields.size(); ++n) {
     if (!fields[n].Changed()) continue;
     std::string value = fields[n].Value();
-    if (value.size() > specs[n].max_length) value.resize(specs[n].max_length);
-    *specs[n].value = std::move(value);
+    if (value.size() > layouts[n].max_length) value.resize(layouts[n].max_length);
+    *layouts[n].value = std::move(value);
   }
   fields.clear();
 }
@@ -245,9 +245,9 @@ void EntryScreen::SetFieldsRequired(bool on) { state_->required = on; }
 void EntryScreen::AddTextField(std::string_view prompt, int prompt_row, int prompt_column,
                                std::string_view picture, int field_row, int field_column, int width,
                                int help_number, std::string* value, std::size_t max_length) {
-  state_->specs.push_back({std::string(prompt), prompt_row, prompt_column, std::string(picture),
-                           field_row, field_column, width, help_number, value, max_length,
-                           state_->required});
+  state_->layouts.push_back({std::string(prompt), prompt_row, prompt_column, std::string(picture),
+                             field_row, field_column, width, help_number, value, max_length,
+                             state_->required});
 }
 
 void EntryScreen::SetBeforeFieldHook(BeforeFieldHook hook) { state_->hook = std::move(hook); }
