@@ -456,7 +456,14 @@ void DbfFile::Open() {
   modified_ = false;
 }
 
+void DbfFile::Flush() {
+  if (!EntryTest() || !IsOpen()) return;
+  if (!WriteAppended(false)) return;
+  DbFile::Flush();
+}
+
 void DbfFile::Close() {
+  if (EntryTest() && IsOpen() && !WriteAppended(false)) return;  // still open
   DbFile::Close();
   if (DbStatus != 0 || IsOpen() || record_buffer_.empty()) return;
   record_buffer_.clear();
@@ -484,6 +491,9 @@ void DbfFile::TakeOver(DbfFile& other) {
   header_on_disk_ = other.header_on_disk_;
   header_known_ = other.header_known_;
   hides_records_ = other.hides_records_;
+  append_pending_ = other.append_pending_;
+  header_before_append_ = other.header_before_append_;
+  other.append_pending_ = false;
   field_descs_ = std::move(other.field_descs_);
   other.field_descs_.clear();
   descs_booking_ = std::move(other.descs_booking_);
@@ -557,37 +567,44 @@ void DbfFile::AppendBlank() {
     RecordFileError(kInvalidTable, FileName());
     return;
   }
+  if (!WriteAppended(false)) return;
   const uint64_t end =
       static_cast<uint64_t>(RecordOffset(header_.record_count + 1)) + header_.record_length + 1;
   if (header_.record_count == INT32_MAX || end >= kLargestOffset) {
     RecordFileError(kShortWrite, FileName());  // as full as the file can get
     return;
   }
-  // A failed append leaves the buffer as it was, so that it still matches CurrentRec.
-  const std::vector<uint8_t> saved_buffer = record_buffer_;
+  // The blank record reaches the file with its values at WriteRecord, or blank when the file
+  // must have it before (another record, Flush, Close).
+  header_before_append_ = header_;
   std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
-  // The blank record and the new end-of-file mark in one write.
-  std::vector<uint8_t> blank(record_buffer_);
-  blank.push_back(kEndOfFile);
-  if (WriteAt(RecordOffset(header_.record_count + 1), blank)) {
-    const DbfHeader saved_header = header_;
-    const int32_t saved_rec = current_rec_;
-    ++header_.record_count;
-    current_rec_ = header_.record_count;
-    StampDate();
-    WriteHeaderUncollected();
-    if (TakeIoResult(FileName())) {
-      modified_ = false;
-      return;
-    }
-    header_ = saved_header;
-    current_rec_ = saved_rec;
+  ++header_.record_count;
+  current_rec_ = header_.record_count;
+  StampDate();
+  modified_ = false;
+  append_pending_ = true;
+}
+
+bool DbfFile::WriteAppended(bool as_in_buffer) {
+  if (!append_pending_) return true;
+  append_pending_ = false;
+  if (as_in_buffer) {
+    append_bytes_.assign(record_buffer_.begin(), record_buffer_.end());
+  } else {
+    append_bytes_.assign(record_buffer_.size(), kLive);
   }
-  record_buffer_ = saved_buffer;
+  append_bytes_.push_back(kEndOfFile);
+  if (WriteAt(RecordOffset(current_rec_), append_bytes_)) {
+    WriteHeaderUncollected();
+    if (TakeIoResult(FileName())) return true;
+  }
+  header_ = header_before_append_;
+  current_rec_ = header_.record_count + 1;
+  return false;
 }
 
 void DbfFile::NewRecord() {
-  if (!BufferTests()) return;
+  if (!BufferTests() || !WriteAppended(false)) return;
   std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
   current_rec_ = header_.record_count + 1;
   modified_ = false;
@@ -600,6 +617,7 @@ void DbfFile::GoTo(int32_t n) {
     return;
   }
   if (n == current_rec_ && !modified_) return;
+  if (!WriteAppended(false)) return;
   // Read beside the buffer: a failed read leaves the buffer matching CurrentRec.
   read_buffer_.resize(record_buffer_.size());
   if (!ReadAt(RecordOffset(n), read_buffer_)) return;
@@ -630,6 +648,14 @@ std::string DbfFile::GetField(uint16_t n) {
 void DbfFile::PutField(uint16_t n, std::string_view value) {
   const FieldDesc* desc = FieldOf(n);
   if (desc == nullptr) return;
+  if (desc->FieldType == 'C' && value.size() <= desc->Length) {
+    // Text is stored as it is, filled with spaces: straight into the buffer.
+    auto at = record_buffer_.begin() + desc->Offset;
+    at = std::copy(value.begin(), value.end(), at);
+    std::fill_n(at, desc->Length - value.size(), kLive);
+    modified_ = true;
+    return;
+  }
   std::string stored;
   const uint16_t code = FormatFieldValue(*desc, value, &stored);
   if (code != 0) {
@@ -649,6 +675,11 @@ void DbfFile::WriteRecord() {
     DbStatus = kRecordOutOfRange;
     return;
   }
+  if (append_pending_) {
+    // The appended record with its values, its end mark and the header.
+    if (WriteAppended(true)) modified_ = false;
+    return;
+  }
   if (!WriteAt(RecordOffset(current_rec_), record_buffer_)) return;
   StampDate();
   WriteHeaderUncollected();
@@ -661,6 +692,7 @@ void DbfFile::Zap() {
     RecordFileError(kInvalidTable, FileName());
     return;
   }
+  if (!WriteAppended(false)) return;
   files::UntypedFile& file = *Handle();
   file.Seek(header_.header_length, IoCheck::kOff);
   file.Truncate(IoCheck::kOff);
@@ -691,6 +723,7 @@ std::string DbfFile::ReadFieldAt(int32_t r, uint16_t n) {
     return std::string(record_buffer_.begin() + position,
                        record_buffer_.begin() + position + length);
   }
+  if (r == current_rec_ && append_pending_) return std::string(length, ' ');  // stored blank
   std::string text(length, ' ');
   if (!ReadAt(RecordOffset(r) + position, {reinterpret_cast<uint8_t*>(text.data()), length})) {
     return {};
@@ -710,6 +743,7 @@ void DbfFile::WriteFieldAt(uint16_t n, std::string_view value) {
     DbStatus = kInvalidValue;
     return;
   }
+  if (!WriteAppended(false)) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
   if (!WriteAt(RecordOffset(current_rec_) + desc->Offset, {bytes, value.size()})) return;
   std::copy(value.begin(), value.end(), record_buffer_.begin() + desc->Offset);

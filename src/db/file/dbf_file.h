@@ -45,8 +45,9 @@ class DbfFile final : public DbFile {
   // valid table). Empty on failure.
   static std::unique_ptr<DbfFile> InitOpen(std::string_view name);
 
-  // Slots in order; Flush is DbFile's.
+  // Slots in order. Flush writes an appended record still held in the buffer, then commits.
   void Open() override;
+  void Flush() override;
   void Close() override;
   ~DbfFile() override;  // Done
   // Upper-cases name and type and fixes length and decimals by type ("D": 8, "L": 1, "M": 10);
@@ -110,6 +111,11 @@ class DbfFile final : public DbFile {
   void ComputeOffsets();
   uint32_t RecordOffset(int32_t rec) const;
   void StampDate();
+  // An appended record is held in the buffer until the file must have it: then it is written
+  // with its end mark (as it is in the buffer, or blank as appended) and the header after it,
+  // so that a record and its values cost one write. False when that failed: the count is back
+  // to what the file holds and the record stays in the buffer as a new one.
+  bool WriteAppended(bool as_in_buffer);
   // The header back to offset 0; its I/O result is left for the next entry test.
   void WriteHeaderUncollected();
   bool BufferTests();  // entry test, open test
@@ -127,6 +133,9 @@ class DbfFile final : public DbFile {
   HeapBooking buffer_booking_;
   bool modified_ = false;
   bool hides_records_ = false;
+  bool append_pending_ = false;
+  DbfHeader header_before_append_;
+  std::vector<uint8_t> append_bytes_;
   // The header as last written or read, so that a rewrite of the same bytes can be left out.
   std::array<uint8_t, kDbfHeaderSize> header_on_disk_{};
   bool header_known_ = false;

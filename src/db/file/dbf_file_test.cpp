@@ -235,6 +235,7 @@ TEST_F(DbfFileTest, RecordsAndFields) {
   table->AppendBlank();
   EXPECT_EQ(table->RecordCount(), 1);
   EXPECT_EQ(table->RecNo(), 1);
+  table->Flush();  // the blank record goes to the file when it must be there
   const std::string record_one = Contents("CITY.DBF").substr(table->HeaderLength());
   EXPECT_EQ(record_one, std::string(table->RecordLength(), ' ') + "\x1A");
 
@@ -519,22 +520,67 @@ TEST_F(DbfFileTest, OpenBeforeCreateIs311) {
   EXPECT_EQ(DbTakeStatus(), kNotCreated);
 }
 
-TEST_F(DbfFileTest, FailedAppendBlankRestoresCountRecordAndBuffer) {
+// An appended record reaches the file with its values: one write for the record and its end
+// mark, one for the header. Blank when the file must have it first.
+TEST_F(DbfFileTest, AppendedRecordIsWrittenOnceWithItsValues) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 1);
+  files::FailNthWrite(3);
+  AppendNamed(*table, 1);  // writes 1 and 2
+  table->AppendBlank();
+  table->PutField(1, "LOST");
+  table->WriteRecord();  // write 3
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  files::ClearFaults();
+  // Left blank, then another record or Close: the blank record is in the file.
+  table->AppendBlank();
+  table->GoTo(1);
+  table->AppendBlank();
+  table->PutField(1, "UNSAVED");
+  EXPECT_EQ(table->ReadFieldAt(4, 1), std::string(20, ' '));  // stored blank
+  table->Close();
+  ASSERT_EQ(DbStatus, 0);
+  auto again = DbfFile::InitOpen("CITY");
+  again->Open();
+  ASSERT_EQ(again->RecordCount(), 4);
+  EXPECT_EQ(again->ReadFieldAt(2, 1), "R2                  ");
+  EXPECT_EQ(again->ReadFieldAt(3, 1), std::string(20, ' '));
+  EXPECT_EQ(again->ReadFieldAt(4, 1), std::string(20, ' '));
+  const std::string bytes = Contents("CITY.DBF");
+  EXPECT_EQ(bytes.size(), again->HeaderLength() + 4u * again->RecordLength() + 1);
+  EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST_F(DbfFileTest, FailedAppendRestoresTheCount) {
   auto table = MakeOpenTable();
   AppendNamed(*table, 2);
-  table->GoTo(1);
   for (int failing_write : {1, 2}) {  // the record with the end mark, the header
-    files::FailNthWrite(failing_write);
     table->AppendBlank();
+    table->PutField(1, "NEW");
+    files::FailNthWrite(failing_write);
+    table->WriteRecord();
     EXPECT_EQ(DbTakeStatus(), kShortWrite) << failing_write;
     EXPECT_EQ(DbTakeErrorFile(), Full("CITY.DBF"));
     EXPECT_EQ(table->RecordCount(), 2);
-    EXPECT_EQ(table->RecNo(), 1);
-    EXPECT_EQ(table->GetField(1), "R1                  ");
+    // The values stay in the buffer as a new record that is not in the file.
+    EXPECT_EQ(table->RecNo(), 3);
+    EXPECT_TRUE(table->IsModified());
+    EXPECT_EQ(table->GetField(1), "NEW                 ");
+    files::ClearFaults();
   }
-  table->AppendBlank();
+  table->Close();
+  ASSERT_EQ(DbStatus, 0);
+  // A header write cut short may still have counted the record: either way the file is whole.
+  auto again = DbfFile::InitOpen("CITY");
+  ASSERT_NE(again, nullptr);
+  const int32_t count = again->RecordCount();
+  EXPECT_TRUE(count == 2 || count == 3) << count;
+  EXPECT_FALSE(again->HidesRecords());
+  again->Open();
+  again->AppendBlank();
+  again->Flush();
   EXPECT_EQ(DbStatus, 0);
-  EXPECT_EQ(table->RecordCount(), 3);
+  EXPECT_EQ(again->RecordCount(), count + 1);
 }
 
 TEST_F(DbfFileTest, FailedReadLeavesTheCurrentRecord) {
