@@ -64,6 +64,8 @@ class DbfFile final : public DbFile {
   uint16_t HeaderLength();
   int32_t RecordCount();
   int32_t RecNo();
+  // A blank record at the end, made current. It reaches the file with its values at
+  // WriteRecord, or blank as soon as the file must hold it (another record, Flush, Close).
   void AppendBlank();
   void NewRecord();
   void GoTo(int32_t n);

@@ -256,6 +256,11 @@ TEST_F(FaultTest, FailedOperations) {
        }},
       {"putting the packed copy in place", files::FileOp::kRename, 5, [] {}},
       {"erasing the memo file in PackMemo", files::FileOp::kErase, 5, [] {}},
+      {"a full disk under a memo text going to the end", files::FileOp::kWrite, 101,
+       [this] {
+         table_->GoTo(1);
+         MemoScratchWrite(std::string(2000, 'z'));
+       }},
   };
   for (const Case& c : cases) {
     Build();
@@ -274,6 +279,11 @@ TEST_F(FaultTest, FailedOperations) {
         break;
       case files::FileOp::kErase:
         table_->PackMemo();
+        break;
+      case files::FileOp::kWrite:
+        files::ClearFaults();
+        files::FailNthWrite(2);  // the first block of the text is written, the second is not
+        table_->PutField(3, "");
         break;
       default:
         break;
@@ -294,7 +304,12 @@ TEST_F(FaultTest, FailedOperations) {
       const IndexCheckReport report = CheckIndex(Index(k), true);
       EXPECT_TRUE(report.ok()) << c.what << ": " << ::testing::PrintToString(report.problems);
     }
-    if (c.op == files::FileOp::kErase) {
+    if (c.op == files::FileOp::kWrite) {
+      // Nothing of the text that could not be written is left in the memo file.
+      EXPECT_EQ(std::filesystem::file_size(dir_ / "F.DBT"),
+                std::filesystem::file_size(master_ / "F.DBT"));
+    }
+    if (c.op == files::FileOp::kErase || c.op == files::FileOp::kWrite) {
       for (int32_t r = 1; r <= kRecords; r += 2) {
         table_->GoTo(r);
         table_->GetField(3);
