@@ -141,20 +141,20 @@ struct MovedText {
   uint32_t new_block;
 };
 
-// Copies the text that starts at `old_block` to the end of the pack file, its end mark included
-// (added when the end of a damaged memo file cut the text short).
+// Copies the text that starts at `old_block` to the end of the pack file, up to its first end
+// mark, and ends it with the two marks.
 void CopyText(MemoFile& memo, uint32_t old_block, PackFile& pack) {
   uint8_t* block = memo_internal::MemoBlock();
-  bool ended = false;
   for (uint64_t at = uint64_t{old_block} * kMemoBlockSize;; at += kMemoBlockSize) {
     const uint32_t got = memo.ReadPortion(at, block);
     if (got == 0 || DbStatus != 0) break;
-    pack.Append({block, got});
-    ended = std::memchr(block, kMemoEnd, got) != nullptr;
-    if (pack.Failed() || ended) break;
+    const auto* end = static_cast<const uint8_t*>(std::memchr(block, kMemoEnd, got));
+    pack.Append({block, end != nullptr ? static_cast<std::size_t>(end - block) : got});
+    if (pack.Failed() || end != nullptr) break;
   }
-  if (!ended && DbStatus == 0) {
-    pack.Append({&kMemoEnd, 1});
+  // The text ends with both marks, however the old one ended (one mark, or none at all).
+  if (DbStatus == 0) {
+    pack.Append(kMemoEndMarks);
     pack.Failed();
   }
 }

@@ -71,9 +71,15 @@ TEST_F(TablePeersTest, OtherReadersReadOurMemoTextsExactly) {
       expected += std::string(reader) + " '" + (i == 4 ? "over" : texts[i]) + "'\n";
     }
   }
-  EXPECT_EQ(
-      RunCommand("/usr/bin/python3 '" SHDIAL_PEER_SCRIPT "' memo '" + dir_ / "NOTES.DBF" + "'"),
-      expected);
+  const std::string command =
+      "/usr/bin/python3 '" SHDIAL_PEER_SCRIPT "' memo '" + dir_ / "NOTES.DBF" + "'";
+  EXPECT_EQ(RunCommand(command), expected);
+  // Packed, every text still ends with both marks, also the one whose second mark began a block.
+  table->Open();
+  table->PackMemo();
+  table->Close();
+  ASSERT_EQ(DbStatus, 0);
+  EXPECT_EQ(RunCommand(command), expected);
 }
 
 TEST_F(TablePeersTest, TableWrittenByOgr2ogrPacksWithoutAByteChanging) {
