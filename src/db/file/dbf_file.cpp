@@ -3,7 +3,8 @@
 //   offset            size        content
 //   0                 32          header:
 //                                   0   version 0x03, or 0x83 when a memo file (".DBT") belongs
-//                                   1   year of the last update modulo 100, 2 month, 3 day
+//                                   1   year of the last update (years since 1900; older
+//                                       writers: modulo 100), 2 month, 3 day
 //                                   4   record count, 32-bit signed
 //                                   8   header length, 16-bit: 32 + 32 n + 2 when written here
 //                                   10  record length, 16-bit: 1 + the field lengths
@@ -15,7 +16,11 @@
 //   end of records    1           end-of-file mark 0x1A
 //
 // Reading takes (header length - 32) / 32 fields, so either terminator gives the right count;
-// the offsets stored in the descriptors are not trusted but computed from the lengths.
+// the offsets stored in the descriptors are not trusted but computed from the lengths. Field
+// names are taken without regard to case (other writers store them in lower case) and held in
+// upper case. A table without fields is not valid. Bytes after the counted records other than
+// end marks, spaces and zeros mean the header's count hides records: the table is read, but
+// nothing is appended, cut or packed (303), so that those bytes are never written over.
 //
 // Create writes the memo file of a table with a memo field as well (its layout at the top of
 // memo_file.cpp).
@@ -36,10 +41,16 @@ using files::IoCheck;
 
 constexpr uint8_t kHeaderTerminator[] = {0x0D, 0x00};
 constexpr uint8_t kEndOfFile = 0x1A;
+constexpr uint8_t kEndOfFileByte = kEndOfFile;
 constexpr uint8_t kLive = ' ';
 constexpr uint8_t kDeleted = '*';
 constexpr uint16_t kCreatedHeaderLength = kDbfHeaderSize + sizeof kHeaderTerminator;
 constexpr uint32_t kLargestOffset = UINT32_MAX;  // what the file services can address
+// Bytes after the counted records that carry nothing: the end mark, and what writers pad with
+// (a blank record left by an append that was cut short is spaces).
+constexpr uint32_t kLongestHarmlessTail = 65536;
+
+bool HarmlessTailByte(uint8_t b) { return b == kEndOfFileByte || b == ' ' || b == 0; }
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -147,6 +158,7 @@ std::unique_ptr<DbfFile> DbfFile::InitOpen(std::string_view name) {
       DbStatus = files::TakeIoResult();
       if (DbStatus != 0) break;
       desc = DecodeFieldDesc(bytes);
+      desc.Name = AsciiUpperCase(desc.Name);
       table->CheckFieldDesc(desc);
       if (DbStatus != 0) DbStatus = kInvalidTable;
       field_lengths += desc.Length;
@@ -156,8 +168,21 @@ std::unique_ptr<DbfFile> DbfFile::InitOpen(std::string_view name) {
       // beyond what the file services can address.
       const uint64_t end = h.header_length + static_cast<uint64_t>(h.record_length) *
                                                  static_cast<uint64_t>(h.record_count);
-      if (h.record_length < 1 + field_lengths || h.record_count < 0 || end >= kLargestOffset) {
+      if (table->field_descs_.empty() || h.record_length < 1 + field_lengths ||
+          h.record_count < 0 || end >= kLargestOffset) {
         DbStatus = kInvalidTable;
+      }
+      if (DbStatus == 0 && file_size > end) {
+        const auto tail = static_cast<uint32_t>(file_size - end);
+        if (tail > kLongestHarmlessTail) {
+          table->hides_records_ = true;
+        } else {
+          std::vector<uint8_t> bytes(tail);
+          file.Seek(static_cast<uint32_t>(end), IoCheck::kOff);
+          file.ReadBlocks(bytes, tail, nullptr, IoCheck::kOff);
+          DbStatus = files::TakeIoResult();
+          table->hides_records_ = !std::all_of(bytes.begin(), bytes.end(), HarmlessTailByte);
+        }
       }
     }
     file.Close(IoCheck::kOff);  // its result is left pending, for the next entry test
@@ -168,6 +193,8 @@ std::unique_ptr<DbfFile> DbfFile::InitOpen(std::string_view name) {
   }
   table->ComputeOffsets();
   table->structure_fixed_ = true;
+  table->header_on_disk_ = table->header_.Encode();
+  table->header_known_ = true;
   return table;
 }
 
@@ -322,12 +349,66 @@ void DbfFile::CreateFiles(bool memo_file) {
           DbStatus = CloseAfterWrites(memo);
           if (DbStatus != 0) files::RemoveFile(memo_name, IoCheck::kOff);
         }
-        if (DbStatus != 0) DbErrorFile = memo_name;
+        if (DbStatus != 0) {
+          // A table without its memo file is no table: it goes too, and may be created again.
+          DbErrorFile = memo_name;
+          const uint16_t code = DbStatus;
+          files::TakeIoResult();
+          files::RemoveFile(FileName(), IoCheck::kOff);
+          files::TakeIoResult();
+          structure_fixed_ = false;
+          DbStatus = code;
+        }
         return;
       }
     }
   }
   if (DbStatus != 0) DbErrorFile = FileName();
+}
+
+std::unique_ptr<DbfFile> DbfFile::CreateCopy(std::string_view name, DbfFile& source) {
+  if (!EntryTest() || !source.OpenTest()) return nullptr;
+  std::unique_ptr<DbfFile> copy(new DbfFile);
+  if (!copy->InitTable(name)) return nullptr;
+  HeapBooking head_booking;
+  if (!head_booking.Book(source.header_.header_length)) return nullptr;
+  if (!copy->descs_booking_.Book(source.field_descs_.size() * kFieldDescSize)) return nullptr;
+  std::vector<uint8_t> head(source.header_.header_length);
+  if (!source.ReadAt(0, head)) return nullptr;
+  copy->header_ = source.header_;
+  copy->header_.record_count = 0;
+  copy->StampDate();
+  const auto encoded = copy->header_.Encode();
+  std::copy(encoded.begin(), encoded.end(), head.begin());
+  files::UntypedFile file;
+  file.SetName(copy->FileName());
+  file.CreateEmpty(1, IoCheck::kOff);
+  DbStatus = files::TakeIoResult();
+  if (DbStatus == 0) {
+    Write(file, head);
+    Write(file, {&kEndOfFile, 1});
+    DbStatus = CloseAfterWrites(file);
+    if (DbStatus != 0) files::RemoveFile(copy->FileName(), IoCheck::kOff);
+  }
+  if (DbStatus != 0) {
+    DbErrorFile = copy->FileName();
+    return nullptr;
+  }
+  copy->field_descs_ = source.field_descs_;
+  copy->structure_fixed_ = true;
+  copy->header_on_disk_ = encoded;
+  copy->header_known_ = true;
+  return copy;
+}
+
+void DbfFile::CopyRecordFrom(DbfFile& source) {
+  if (!RecordTests()) return;
+  if (source.record_buffer_.size() != record_buffer_.size()) {
+    DbStatus = kInvalidValue;
+    return;
+  }
+  record_buffer_ = source.record_buffer_;
+  modified_ = true;
 }
 
 void DbfFile::GetFieldDesc(uint16_t n, FieldDesc& desc) {
@@ -349,7 +430,8 @@ bool DbfFile::HasMemo() { return (header_.version & 0x80) != 0; }
 uint16_t DbfFile::RecordLength() { return header_.record_length; }
 uint16_t DbfFile::FieldCount() { return static_cast<uint16_t>(field_descs_.size()); }
 void DbfFile::GetDate(int16_t& year, int16_t& month, int16_t& day) {
-  year = header_.year;
+  // Callers take the year modulo 100, whichever form the file holds.
+  year = static_cast<int16_t>(header_.year % 100);
   month = header_.month;
   day = header_.day;
 }
@@ -374,7 +456,14 @@ void DbfFile::Open() {
   modified_ = false;
 }
 
+void DbfFile::Flush() {
+  if (!EntryTest() || !IsOpen()) return;
+  if (!WriteAppended(false)) return;
+  DbFile::Flush();
+}
+
 void DbfFile::Close() {
+  if (EntryTest() && IsOpen() && !WriteAppended(false)) return;  // still open
   DbFile::Close();
   if (DbStatus != 0 || IsOpen() || record_buffer_.empty()) return;
   record_buffer_.clear();
@@ -386,10 +475,25 @@ void DbfFile::Close() {
   modified_ = false;
 }
 
+void DbfFile::TakeContentsOf(DbfFile& other) {
+  header_ = other.header_;
+  header_on_disk_ = other.header_on_disk_;
+  header_known_ = other.header_known_;
+  hides_records_ = other.hides_records_;
+  field_descs_ = other.field_descs_;
+  structure_fixed_ = other.structure_fixed_;
+}
+
 void DbfFile::TakeOver(DbfFile& other) {
   DbfFile::Close();
   TakeFileFrom(other);
   header_ = other.header_;
+  header_on_disk_ = other.header_on_disk_;
+  header_known_ = other.header_known_;
+  hides_records_ = other.hides_records_;
+  append_pending_ = other.append_pending_;
+  header_before_append_ = other.header_before_append_;
+  other.append_pending_ = false;
   field_descs_ = std::move(other.field_descs_);
   other.field_descs_.clear();
   descs_booking_ = std::move(other.descs_booking_);
@@ -421,14 +525,20 @@ uint32_t DbfFile::RecordOffset(int32_t rec) const {
 
 void DbfFile::StampDate() {
   const files::Date today = files::Today();
-  header_.year = static_cast<uint8_t>(today.year % 100);
+  // Years since 1900, as dBase writes them (126 for 2026).
+  header_.year = static_cast<uint8_t>(std::clamp(today.year - 1900, 0, 255));
   header_.month = static_cast<uint8_t>(today.month);
   header_.day = static_cast<uint8_t>(today.day);
 }
 
 void DbfFile::WriteHeaderUncollected() {
+  const auto bytes = header_.Encode();
+  // The same bytes again (a record rewritten on the day of the last change) need no write.
+  if (header_known_ && bytes == header_on_disk_) return;
   Handle()->Seek(0, IoCheck::kOff);
-  Write(*Handle(), header_.Encode());
+  Write(*Handle(), bytes);
+  header_known_ = files::PendingIoResult() == 0;
+  if (header_known_) header_on_disk_ = bytes;
 }
 
 bool DbfFile::BufferTests() { return EntryTest() && OpenTest(); }
@@ -453,37 +563,48 @@ bool DbfFile::RecordTests() {
 
 void DbfFile::AppendBlank() {
   if (!BufferTests()) return;
+  if (hides_records_) {
+    RecordFileError(kInvalidTable, FileName());
+    return;
+  }
+  if (!WriteAppended(false)) return;
   const uint64_t end =
       static_cast<uint64_t>(RecordOffset(header_.record_count + 1)) + header_.record_length + 1;
   if (header_.record_count == INT32_MAX || end >= kLargestOffset) {
     RecordFileError(kShortWrite, FileName());  // as full as the file can get
     return;
   }
-  // A failed append leaves the buffer as it was, so that it still matches CurrentRec.
-  const std::vector<uint8_t> saved_buffer = record_buffer_;
+  // The blank record reaches the file with its values at WriteRecord, or blank when the file
+  // must have it before (another record, Flush, Close).
+  header_before_append_ = header_;
   std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
-  // The blank record and the new end-of-file mark in one write.
-  std::vector<uint8_t> blank(record_buffer_);
-  blank.push_back(kEndOfFile);
-  if (WriteAt(RecordOffset(header_.record_count + 1), blank)) {
-    const DbfHeader saved_header = header_;
-    const int32_t saved_rec = current_rec_;
-    ++header_.record_count;
-    current_rec_ = header_.record_count;
-    StampDate();
-    WriteHeaderUncollected();
-    if (TakeIoResult(FileName())) {
-      modified_ = false;
-      return;
-    }
-    header_ = saved_header;
-    current_rec_ = saved_rec;
+  ++header_.record_count;
+  current_rec_ = header_.record_count;
+  StampDate();
+  modified_ = false;
+  append_pending_ = true;
+}
+
+bool DbfFile::WriteAppended(bool as_in_buffer) {
+  if (!append_pending_) return true;
+  append_pending_ = false;
+  if (as_in_buffer) {
+    append_bytes_.assign(record_buffer_.begin(), record_buffer_.end());
+  } else {
+    append_bytes_.assign(record_buffer_.size(), kLive);
   }
-  record_buffer_ = saved_buffer;
+  append_bytes_.push_back(kEndOfFile);
+  if (WriteAt(RecordOffset(current_rec_), append_bytes_)) {
+    WriteHeaderUncollected();
+    if (TakeIoResult(FileName())) return true;
+  }
+  header_ = header_before_append_;
+  current_rec_ = header_.record_count + 1;
+  return false;
 }
 
 void DbfFile::NewRecord() {
-  if (!BufferTests()) return;
+  if (!BufferTests() || !WriteAppended(false)) return;
   std::fill(record_buffer_.begin(), record_buffer_.end(), kLive);
   current_rec_ = header_.record_count + 1;
   modified_ = false;
@@ -496,6 +617,7 @@ void DbfFile::GoTo(int32_t n) {
     return;
   }
   if (n == current_rec_ && !modified_) return;
+  if (!WriteAppended(false)) return;
   // Read beside the buffer: a failed read leaves the buffer matching CurrentRec.
   read_buffer_.resize(record_buffer_.size());
   if (!ReadAt(RecordOffset(n), read_buffer_)) return;
@@ -526,6 +648,14 @@ std::string DbfFile::GetField(uint16_t n) {
 void DbfFile::PutField(uint16_t n, std::string_view value) {
   const FieldDesc* desc = FieldOf(n);
   if (desc == nullptr) return;
+  if (desc->FieldType == 'C' && value.size() <= desc->Length) {
+    // Text is stored as it is, filled with spaces: straight into the buffer.
+    auto at = record_buffer_.begin() + desc->Offset;
+    at = std::copy(value.begin(), value.end(), at);
+    std::fill_n(at, desc->Length - value.size(), kLive);
+    modified_ = true;
+    return;
+  }
   std::string stored;
   const uint16_t code = FormatFieldValue(*desc, value, &stored);
   if (code != 0) {
@@ -545,6 +675,11 @@ void DbfFile::WriteRecord() {
     DbStatus = kRecordOutOfRange;
     return;
   }
+  if (append_pending_) {
+    // The appended record with its values, its end mark and the header.
+    if (WriteAppended(true)) modified_ = false;
+    return;
+  }
   if (!WriteAt(RecordOffset(current_rec_), record_buffer_)) return;
   StampDate();
   WriteHeaderUncollected();
@@ -553,6 +688,11 @@ void DbfFile::WriteRecord() {
 
 void DbfFile::Zap() {
   if (!BufferTests()) return;
+  if (hides_records_) {
+    RecordFileError(kInvalidTable, FileName());
+    return;
+  }
+  if (!WriteAppended(false)) return;
   files::UntypedFile& file = *Handle();
   file.Seek(header_.header_length, IoCheck::kOff);
   file.Truncate(IoCheck::kOff);
@@ -583,6 +723,7 @@ std::string DbfFile::ReadFieldAt(int32_t r, uint16_t n) {
     return std::string(record_buffer_.begin() + position,
                        record_buffer_.begin() + position + length);
   }
+  if (r == current_rec_ && append_pending_) return std::string(length, ' ');  // stored blank
   std::string text(length, ' ');
   if (!ReadAt(RecordOffset(r) + position, {reinterpret_cast<uint8_t*>(text.data()), length})) {
     return {};
@@ -602,6 +743,7 @@ void DbfFile::WriteFieldAt(uint16_t n, std::string_view value) {
     DbStatus = kInvalidValue;
     return;
   }
+  if (!WriteAppended(false)) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
   if (!WriteAt(RecordOffset(current_rec_) + desc->Offset, {bytes, value.size()})) return;
   std::copy(value.begin(), value.end(), record_buffer_.begin() + desc->Offset);

@@ -25,7 +25,7 @@ inline constexpr uint8_t kDbfVersionWithMemo = 0x83;  // bit 7: a memo file belo
 // The 32-byte table header.
 struct DbfHeader {
   uint8_t version = kDbfVersion;
-  uint8_t year = 0;  // of the last update, modulo 100
+  uint8_t year = 0;  // of the last update: years since 1900 (older files: the year modulo 100)
   uint8_t month = 0;
   uint8_t day = 0;
   int32_t record_count = 0;
@@ -45,8 +45,9 @@ class DbfFile final : public DbFile {
   // valid table). Empty on failure.
   static std::unique_ptr<DbfFile> InitOpen(std::string_view name);
 
-  // Slots in order; Flush is DbFile's.
+  // Slots in order. Flush writes an appended record still held in the buffer, then commits.
   void Open() override;
+  void Flush() override;
   void Close() override;
   ~DbfFile() override;  // Done
   // Upper-cases name and type and fixes length and decimals by type ("D": 8, "L": 1, "M": 10);
@@ -63,6 +64,8 @@ class DbfFile final : public DbFile {
   uint16_t HeaderLength();
   int32_t RecordCount();
   int32_t RecNo();
+  // A blank record at the end, made current. It reaches the file with its values at
+  // WriteRecord, or blank as soon as the file must hold it (another record, Flush, Close).
   void AppendBlank();
   void NewRecord();
   void GoTo(int32_t n);
@@ -84,6 +87,21 @@ class DbfFile final : public DbFile {
   // Create without a memo file of its own, for a copy of a table that keeps using the original's
   // memo file (packing).
   void CreateWithoutMemoFile();
+  // A new, empty table file `name` with the open table `source`'s header bytes as they are on
+  // disk (descriptors, terminator and every byte it does not own included), only the record
+  // count and the date its own; no memo file. Left closed, its structure fixed. Empty on failure
+  // (nothing is left behind).
+  static std::unique_ptr<DbfFile> CreateCopy(std::string_view name, DbfFile& source);
+  // Puts the current record of `source` (same record length) into the buffer byte for byte, its
+  // deletion flag included, and marks the buffer modified.
+  void CopyRecordFrom(DbfFile& source);
+  // The file holds bytes after its counted records that are more than an end mark and filler: a
+  // header whose count hides records. Such a table is read, but not appended to, cut or packed
+  // (303), so that those bytes are never written over.
+  bool HidesRecords() const { return hides_records_; }
+  // This closed table's file has been replaced by `other`'s (closed) file: takes its header and
+  // descriptors and keeps its own name.
+  void TakeContentsOf(DbfFile& other);
   // Closes this object and makes it describe other's file instead; other is left without a file.
   void TakeOver(DbfFile& other);
 
@@ -95,6 +113,11 @@ class DbfFile final : public DbFile {
   void ComputeOffsets();
   uint32_t RecordOffset(int32_t rec) const;
   void StampDate();
+  // An appended record is held in the buffer until the file must have it: then it is written
+  // with its end mark (as it is in the buffer, or blank as appended) and the header after it,
+  // so that a record and its values cost one write. False when that failed: the count is back
+  // to what the file holds and the record stays in the buffer as a new one.
+  bool WriteAppended(bool as_in_buffer);
   // The header back to offset 0; its I/O result is left for the next entry test.
   void WriteHeaderUncollected();
   bool BufferTests();  // entry test, open test
@@ -111,6 +134,13 @@ class DbfFile final : public DbFile {
   std::vector<uint8_t> read_buffer_;    // GoTo reads here first, so a failed read changes nothing
   HeapBooking buffer_booking_;
   bool modified_ = false;
+  bool hides_records_ = false;
+  bool append_pending_ = false;
+  DbfHeader header_before_append_;
+  std::vector<uint8_t> append_bytes_;
+  // The header as last written or read, so that a rewrite of the same bytes can be left out.
+  std::array<uint8_t, kDbfHeaderSize> header_on_disk_{};
+  bool header_known_ = false;
 };
 
 }  // namespace shdial::db

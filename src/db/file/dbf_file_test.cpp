@@ -10,6 +10,7 @@ namespace shdial::db {
 namespace {
 
 using files::FileOp;
+using namespace std::string_literals;
 
 uint16_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1])
@@ -105,7 +106,7 @@ TEST_F(DbfFileTest, CreatedFileLayout) {
   ASSERT_EQ(bytes.size(), 32u + 32 * 3 + 2 + 1);
   const files::Date today = files::Today();
   EXPECT_EQ(bytes[0], 0x03);
-  EXPECT_EQ(bytes[1], today.year % 100);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[1]), today.year - 1900);  // 126 for 2026, as dBase
   EXPECT_EQ(bytes[2], today.month);
   EXPECT_EQ(bytes[3], today.day);
   EXPECT_EQ(Le32(bytes, 4), 0u);
@@ -234,6 +235,7 @@ TEST_F(DbfFileTest, RecordsAndFields) {
   table->AppendBlank();
   EXPECT_EQ(table->RecordCount(), 1);
   EXPECT_EQ(table->RecNo(), 1);
+  table->Flush();  // the blank record goes to the file when it must be there
   const std::string record_one = Contents("CITY.DBF").substr(table->HeaderLength());
   EXPECT_EQ(record_one, std::string(table->RecordLength(), ' ') + "\x1A");
 
@@ -400,6 +402,75 @@ TEST_F(DbfFileTest, ForeignFilesWithEitherTerminatorOpen) {
   }
 }
 
+TEST_F(DbfFileTest, LowerCaseNamesAndEitherFormOfTheYear) {
+  Put("L.DBF", ForeignTable({Field("city", 'C', 6), Field("Pop_2", 'N', 5, 1)}, {" Basel  12.5"}));
+  for (const uint8_t year : {96, 126}) {  // the year modulo 100, and years since 1900
+    std::string bytes = Contents("L.DBF");
+    bytes[1] = static_cast<char>(year);
+    Put("L.DBF", bytes);
+    auto table = DbfFile::InitOpen("L");
+    ASSERT_NE(table, nullptr);
+    FieldDesc desc;
+    table->GetFieldDesc(2, desc);
+    EXPECT_EQ(desc.Name, "POP_2");
+    int16_t y, m, d;
+    table->GetDate(y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 960704 - (year == 126 ? 700000 : 0));
+  }
+  // A change stamps the year as years since 1900.
+  auto table = DbfFile::InitOpen("L");
+  table->Open();
+  table->GoTo(1);
+  table->PutField(1, "Bern");
+  table->WriteRecord();
+  table->Close();
+  ASSERT_EQ(DbStatus, 0);
+  EXPECT_EQ(static_cast<uint8_t>(Contents("L.DBF")[1]), files::Today().year - 1900);
+  // The names on disk stay as the other writer left them.
+  EXPECT_EQ(Contents("L.DBF").substr(32, 4), "city");
+}
+
+// A header whose count is smaller than the records the file holds: the table is read, but
+// nothing writes over the records it does not count.
+TEST_F(DbfFileTest, RecordsBeyondTheCountAreNeverWrittenOver) {
+  const std::vector<FieldDesc> fields = {Field("CITY", 'C', 6)};
+  const std::string two = ForeignTable(fields, {" Basel ", " Bern  "});
+  std::string hidden = two;
+  hidden[4] = 1;  // counts one of the two
+  std::string blank_tail = ForeignTable(fields, {" Basel "});
+  blank_tail.insert(blank_tail.size() - 1, "       ");  // what a cut-short append leaves
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"a record hidden", hidden, true},
+      {"a blank record after the count", blank_tail, false},
+      {"zeros after the mark", ForeignTable(fields, {" Basel "}) + std::string(3, '\0'), false},
+      {"no end mark", two.substr(0, two.size() - 1), false}};
+  for (const Case& c : cases) {
+    Put("H.DBF", c.bytes);
+    auto table = DbfFile::InitOpen("H");
+    ASSERT_NE(table, nullptr) << c.label;
+    EXPECT_EQ(table->HidesRecords(), c.hides) << c.label;
+    table->Open();
+    table->GoTo(1);
+    EXPECT_EQ(table->GetField(1), "Basel ") << c.label;
+    table->AppendBlank();
+    if (c.hides) {
+      EXPECT_EQ(DbTakeStatus(), kInvalidTable) << c.label;
+      EXPECT_EQ(DbTakeErrorFile(), Full("H.DBF"));
+      table->Zap();
+      EXPECT_EQ(DbTakeStatus(), kInvalidTable) << c.label;
+      table->Close();
+      EXPECT_EQ(Contents("H.DBF"), c.bytes) << c.label;
+    } else {
+      EXPECT_EQ(DbTakeStatus(), 0) << c.label;
+    }
+  }
+}
+
 TEST_F(DbfFileTest, DamagedFilesAreRefusedWith303) {
   const std::vector<FieldDesc> fields = {Field("CITY", 'C', 6), Field("POP", 'N', 5, 1)};
   const std::string good = ForeignTable(fields, {" Basel  12.5"}, 2);
@@ -415,7 +486,9 @@ TEST_F(DbfFileTest, DamagedFilesAreRefusedWith303) {
       {"version 30", with(0, {0x30})},
       {"header past the end", with(8, {0xFF, 0x00})},
       {"header shorter than 32", with(8, {0x10, 0x00})},
-      {"lower-case name", with(32, {'c'})},
+      {"name starting with a digit", with(32, {'1'})},
+      {"header of 33 bytes: no fields", with(8, {33, 0})},
+      {"header of 63 bytes: no fields", with(8, {63, 0})},
       {"type", with(43, {'X'})},
       {"record length below the fields", with(10, {11, 0})},
       {"record length 0", with(10, {0, 0})},
@@ -447,22 +520,67 @@ TEST_F(DbfFileTest, OpenBeforeCreateIs311) {
   EXPECT_EQ(DbTakeStatus(), kNotCreated);
 }
 
-TEST_F(DbfFileTest, FailedAppendBlankRestoresCountRecordAndBuffer) {
+// An appended record reaches the file with its values: one write for the record and its end
+// mark, one for the header. Blank when the file must have it first.
+TEST_F(DbfFileTest, AppendedRecordIsWrittenOnceWithItsValues) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 1);
+  files::FailNthWrite(3);
+  AppendNamed(*table, 1);  // writes 1 and 2
+  table->AppendBlank();
+  table->PutField(1, "LOST");
+  table->WriteRecord();  // write 3
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  files::ClearFaults();
+  // Left blank, then another record or Close: the blank record is in the file.
+  table->AppendBlank();
+  table->GoTo(1);
+  table->AppendBlank();
+  table->PutField(1, "UNSAVED");
+  EXPECT_EQ(table->ReadFieldAt(4, 1), std::string(20, ' '));  // stored blank
+  table->Close();
+  ASSERT_EQ(DbStatus, 0);
+  auto again = DbfFile::InitOpen("CITY");
+  again->Open();
+  ASSERT_EQ(again->RecordCount(), 4);
+  EXPECT_EQ(again->ReadFieldAt(2, 1), "R2                  ");
+  EXPECT_EQ(again->ReadFieldAt(3, 1), std::string(20, ' '));
+  EXPECT_EQ(again->ReadFieldAt(4, 1), std::string(20, ' '));
+  const std::string bytes = Contents("CITY.DBF");
+  EXPECT_EQ(bytes.size(), again->HeaderLength() + 4u * again->RecordLength() + 1);
+  EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST_F(DbfFileTest, FailedAppendRestoresTheCount) {
   auto table = MakeOpenTable();
   AppendNamed(*table, 2);
-  table->GoTo(1);
   for (int failing_write : {1, 2}) {  // the record with the end mark, the header
-    files::FailNthWrite(failing_write);
     table->AppendBlank();
+    table->PutField(1, "NEW");
+    files::FailNthWrite(failing_write);
+    table->WriteRecord();
     EXPECT_EQ(DbTakeStatus(), kShortWrite) << failing_write;
     EXPECT_EQ(DbTakeErrorFile(), Full("CITY.DBF"));
     EXPECT_EQ(table->RecordCount(), 2);
-    EXPECT_EQ(table->RecNo(), 1);
-    EXPECT_EQ(table->GetField(1), "R1                  ");
+    // The values stay in the buffer as a new record that is not in the file.
+    EXPECT_EQ(table->RecNo(), 3);
+    EXPECT_TRUE(table->IsModified());
+    EXPECT_EQ(table->GetField(1), "NEW                 ");
+    files::ClearFaults();
   }
-  table->AppendBlank();
+  table->Close();
+  ASSERT_EQ(DbStatus, 0);
+  // A header write cut short may still have counted the record: either way the file is whole.
+  auto again = DbfFile::InitOpen("CITY");
+  ASSERT_NE(again, nullptr);
+  const int32_t count = again->RecordCount();
+  EXPECT_TRUE(count == 2 || count == 3) << count;
+  EXPECT_FALSE(again->HidesRecords());
+  again->Open();
+  again->AppendBlank();
+  again->Flush();
   EXPECT_EQ(DbStatus, 0);
-  EXPECT_EQ(table->RecordCount(), 3);
+  EXPECT_EQ(again->RecordCount(), count + 1);
 }
 
 TEST_F(DbfFileTest, FailedReadLeavesTheCurrentRecord) {
@@ -489,8 +607,11 @@ TEST_F(DbfFileTest, FailedReadLeavesTheCurrentRecord) {
 }
 
 TEST_F(DbfFileTest, FailedHeaderWriteOfWriteRecordSurfacesAt300) {
-  auto table = MakeOpenTable();
-  AppendNamed(*table, 1);
+  // A table last changed on another day: writing a record must rewrite the header's date.
+  Put("OLD.DBF", ForeignTable({Field("NAME", 'C', 20)}, {" R1                  "}));
+  auto table = DbfFile::InitOpen("OLD");
+  table->Open();
+  table->GoTo(1);
   table->PutField(1, "NEW");
   files::FailNthWrite(2);  // the record goes through, the header does not
   table->WriteRecord();
@@ -501,6 +622,21 @@ TEST_F(DbfFileTest, FailedHeaderWriteOfWriteRecordSurfacesAt300) {
   EXPECT_EQ(DbTakeStatus(), kIoPending);
   EXPECT_EQ(files::TakeIoResult(), kShortWrite);
   EXPECT_EQ(table->ReadFieldAt(1, 1), "NEW                 ");
+}
+
+// On the day of the last change the header holds the same bytes: rewriting a record is one write.
+TEST_F(DbfFileTest, RewriteOnTheDayOfTheLastChangeIsOneWrite) {
+  auto table = MakeOpenTable();
+  AppendNamed(*table, 1);
+  const std::string header = Contents("CITY.DBF").substr(0, 32);
+  files::FailNthWrite(2);
+  table->PutField(1, "ONE");
+  table->WriteRecord();
+  EXPECT_EQ(DbTakeStatus(), 0);
+  table->PutField(1, "TWO");
+  table->WriteRecord();  // the second write
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  EXPECT_EQ(Contents("CITY.DBF").substr(0, 32), header);
 }
 
 TEST_F(DbfFileTest, FailedRecordWriteKeepsTheChange) {
@@ -551,7 +687,11 @@ TEST_F(DbfFileTest, FailedMemoFileIsErasedAndNamed) {
   EXPECT_EQ(DbTakeStatus(), kShortWrite);
   EXPECT_EQ(DbTakeErrorFile(), Full("NOTES.DBT"));
   EXPECT_FALSE(files::FileExists("NOTES.DBT"));
+  EXPECT_FALSE(files::FileExists("NOTES.DBF"));  // no table is left without its memo file
+  table->Create();                               // and it may be created again
+  EXPECT_EQ(DbStatus, 0);
   EXPECT_TRUE(files::FileExists("NOTES.DBF"));
+  EXPECT_TRUE(files::FileExists("NOTES.DBT"));
 }
 
 TEST_F(DbfFileTest, MemoryTests) {

@@ -3,8 +3,9 @@
 //   block 0     bytes 0-3 the next free block, 32-bit little-endian (1 in a new file, whose
 //               other 508 bytes are spaces)
 //   block b     a memo text starts at a block boundary and runs on through as many blocks as it
-//               needs; it ends with 0x1A. The memo field of the record holds b as 10 characters,
-//               right-aligned (blank: no text).
+//               needs; it ends with 0x1A (written as 0x1A 0x1A, as dBase III does; a text
+//               that ends with one 0x1A is read all the same). The memo field of the record holds b
+//               as 10 characters, right-aligned (blank: no text).
 //
 // Reading a text stops at its 0x1A or at the end of the file, so a text without its 0x1A (a
 // damaged file) ends there. The table file creates the memo file (dbf_file.cpp); the table
@@ -44,6 +45,15 @@ void MemoFile::WriteNextFreeBlock() {
   uint8_t bytes[4];
   PutU32(bytes, blocks);
   WriteAt(0, bytes);
+}
+
+void MemoFile::CutBackTo(uint32_t size) {
+  if (!IsOpen()) return;
+  const uint16_t pending = files::TakeIoResult();
+  Handle()->Seek(size, files::IoCheck::kOff);
+  Handle()->Truncate(files::IoCheck::kOff);
+  files::TakeIoResult();
+  files::RestoreIoResult(pending);
 }
 
 uint32_t MemoBlockNumber(std::string_view text) {

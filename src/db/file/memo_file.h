@@ -13,6 +13,9 @@ namespace shdial::db {
 
 inline constexpr std::size_t kMemoBlockSize = 512;
 inline constexpr uint8_t kMemoEnd = 0x1A;  // ends every memo text
+// A text is written with two end marks, as dBase III writes them: readers that look for the
+// pair and readers that stop at the first both end it there.
+inline constexpr uint8_t kMemoEndMarks[] = {kMemoEnd, kMemoEnd};
 
 // A table's memo file: blocks of 512 bytes, block 0 holding the next free block number.
 class MemoFile : public DbFile {
@@ -28,6 +31,9 @@ class MemoFile : public DbFile {
   uint32_t ReadPortion(uint64_t offset, uint8_t* block);
   // Writes the next free block number (the size in blocks, rounded up) at offset 0.
   void WriteNextFreeBlock();
+  // Cuts the file back to `size` bytes (what a failed append added goes); DbStatus and the
+  // pending I/O result are left as they were.
+  void CutBackTo(uint32_t size);
 
  private:
   MemoFile() = default;

@@ -267,8 +267,13 @@ void DbfTable::Open() {
 }
 
 void DbfTable::WriteMemoNextFree() {
+  if (!memo_changed_) return;
   memo_->WriteNextFreeBlock();
-  if (DbStatus != 0) DbErrorFile = memo_->FileName();
+  if (DbStatus != 0) {
+    DbErrorFile = memo_->FileName();
+  } else {
+    memo_changed_ = false;
+  }
 }
 
 void DbfTable::Flush() {
@@ -284,17 +289,33 @@ void DbfTable::Flush() {
   }
 }
 
+// Every file is closed that can be, whatever failed before it; the first failure is reported.
 void DbfTable::Close() {
   if (!Live() || !table_->IsOpen()) return;
+  uint16_t first = 0;
+  std::string first_file;
+  auto keep = [&] {
+    if (DbStatus != 0 && first == 0) {
+      first = DbStatus;
+      first_file = DbErrorFile;
+    }
+    DbStatus = 0;
+  };
   if (table_->HasMemo() && memo_ != nullptr && memo_->IsOpen()) {
     WriteMemoNextFree();
+    keep();
     memo_->Close();
     if (DbStatus != 0) DbErrorFile = memo_->FileName();
+    keep();
   }
   table_->Close();
-  for (int k = 0; k < kMaxIndexes && indexes_[k] != nullptr && DbStatus == 0; ++k) {
+  keep();
+  for (int k = 0; k < kMaxIndexes && indexes_[k] != nullptr; ++k) {
     indexes_[k]->Close();
+    keep();
   }
+  DbStatus = first;
+  if (first != 0) DbErrorFile = first_file;
 }
 
 void DbfTable::Done() {

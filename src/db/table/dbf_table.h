@@ -127,6 +127,9 @@ class DbfTable final {
   std::unique_ptr<MemoFile> memo_;
   bool found_ = false;
   bool skip_deleted_ = false;
+  // A memo text was written since the memo file's next free block number was: only then is it
+  // written again at Flush and Close.
+  bool memo_changed_ = false;
 };
 
 }  // namespace shdial::db

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+
 #include "db/index/index_check.h"
 #include "db/index/tbx_index.h"
 #include "db/index/test_support.h"
@@ -305,6 +308,97 @@ TEST_F(DbfTableTest, PackKeepsTheLiveRecordsInOrder) {
   ExpectSound(1);
 }
 
+// A table as another writer leaves it: lower-case names, a one-byte terminator, a code page in
+// byte 29 and other bytes this library does not own, values this library would not write.
+std::string ForeignValuesTable() {
+  std::string t(32, '\0');
+  t[0] = 0x03;
+  t[1] = 96;
+  t[2] = 7;
+  t[3] = 4;
+  t[4] = 3;  // records
+  const char* names[] = {"big", "num", "zero", "ok", "born", "left"};
+  const char types[] = {'N', 'N', 'N', 'L', 'D', 'N'};
+  const uint8_t lengths[] = {19, 19, 5, 1, 8, 10};
+  const uint8_t decimals[] = {0, 15, 0, 0, 0, 0};
+  uint16_t record_length = 1;
+  for (int f = 0; f < 6; ++f) {
+    std::string d(32, '\0');
+    d.replace(0, std::strlen(names[f]), names[f]);
+    d[11] = types[f];
+    d[16] = static_cast<char>(lengths[f]);
+    d[17] = static_cast<char>(decimals[f]);
+    d[20] = 0x01;  // a work area number some writers set
+    t += d;
+    record_length = static_cast<uint16_t>(record_length + lengths[f]);
+  }
+  t += '\x0D';
+  const auto header_length = static_cast<uint16_t>(t.size());
+  t[8] = static_cast<char>(header_length & 0xFF);
+  t[9] = static_cast<char>(header_length >> 8);
+  t[10] = static_cast<char>(record_length & 0xFF);
+  t[11] = static_cast<char>(record_length >> 8);
+  t[14] = 0x01;  // an incomplete-transaction flag
+  t[29] = 0x02;  // code page 850
+  // The records: fields of 19, 19, 5, 1, 8 and 10 bytes after the deletion flag.
+  t += std::string(" ") + "1234567890123456789" + "  1.234567890123456" + "00042" + "?" +
+       "00000000" + "**********";
+  t += std::string("*") + "     99999999999999" + "  0.000000000000001" + "    1" + "Y" +
+       "        " + "42        ";
+  t += std::string(" ") + "     99999999999999" + std::string(19, ' ') + "   -7" + "n" +
+       "20260229" + "-7        ";
+  t += '\x1A';
+  return t;
+}
+
+TEST_F(DbfTableTest, PackCopiesKeptRecordsAndTheHeaderByteForByte) {
+  const std::string before = ForeignValuesTable();
+  std::ofstream(dir_ / "FOREIGN.DBF", std::ios::binary) << before;
+  table_ = DbfTable::Init(DbfFile::InitOpen(dir_ / "FOREIGN.DBF"));
+  ASSERT_NE(table_, nullptr);
+  table_->Open();
+  EXPECT_EQ(table_->GetFieldByName("Zero"), "");  // no current record yet: 312
+  EXPECT_EQ(DbTakeStatus(), kNoCurrentRecord);
+  table_->Pack();
+  ASSERT_EQ(DbStatus, 0);
+  EXPECT_EQ(table_->GetFieldByName("zero"), "00042");
+  const auto bytes = ReadFileBytes(dir_ / "FOREIGN.DBF");
+  const std::string after(bytes.begin(), bytes.end());
+  const auto header_length = static_cast<std::size_t>(32 + 6 * 32 + 1);
+  const std::size_t record_length = 63;
+  std::string expected = before.substr(0, header_length) +
+                         before.substr(header_length, record_length) +
+                         before.substr(header_length + 2 * record_length, record_length) + "\x1A";
+  expected[4] = 2;  // the count and the date are the packed table's own
+  ASSERT_EQ(after.size(), expected.size());
+  expected.replace(1, 3, after.substr(1, 3));
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(static_cast<uint8_t>(after[29]), 0x02);
+  EXPECT_FALSE(files::FileExists(dir_ / "FOREIGN.TMP"));
+}
+
+TEST_F(DbfTableTest, ReadOnlyTableIsNotPacked) {
+  MakeCities({{"A", ""}, {"B", ""}});
+  table_->Open();
+  table_->GoTo(1);
+  table_->Delete();
+  table_->Post();
+  table_->Close();
+  const auto before = ReadFileBytes(dir_ / "CITY.DBF");
+  std::filesystem::permissions(dir_ / "CITY.DBF", std::filesystem::perms::owner_read);
+  table_->Open();
+  table_->Pack();
+  EXPECT_EQ(DbTakeStatus(), kAccessDenied);
+  EXPECT_EQ(DbTakeErrorFile(), dir_ / "CITY.DBF");
+  EXPECT_EQ(table_->RecordCount(), 2);
+  table_->Close();
+  EXPECT_EQ(ReadFileBytes(dir_ / "CITY.DBF"), before);
+  EXPECT_EQ(std::filesystem::status(dir_ / "CITY.DBF").permissions(),
+            std::filesystem::perms::owner_read);
+  EXPECT_FALSE(files::FileExists(dir_ / "CITY.TMP"));
+  std::filesystem::permissions(dir_ / "CITY.DBF", std::filesystem::perms::owner_all);
+}
+
 // Memo fields.
 class MemoTest : public testing::DbTest {
  protected:
@@ -337,22 +431,38 @@ class MemoTest : public testing::DbTest {
     if (!text.empty() && text.back() == '\x1A') text.pop_back();
     return text;
   }
+  std::string Bytes(const std::string& name) {
+    const auto bytes = ReadFileBytes(dir_ / name);
+    return {bytes.begin(), bytes.end()};
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string FullName(const std::string& name) { return dir_ / name; }
   std::unique_ptr<DbfTable> table_;
 };
 
 TEST_F(MemoTest, TextsTravelThroughTheScratchFile) {
-  AddNote("A", std::string(511, 'a'));
+  AddNote("A", std::string(510, 'a'));
   AddNote("B", "short");
   ASSERT_EQ(DbStatus, 0);
   EXPECT_EQ(table_->Table()->ReadFieldAt(1, 2), "         1");
-  EXPECT_EQ(table_->Table()->ReadFieldAt(2, 2), "         2");  // 511 + 0x1A fill one block
-  EXPECT_EQ(NoteOf(1), std::string(511, 'a'));
-  // 512 bytes need two blocks: the text moves to the end and the field follows it.
+  EXPECT_EQ(table_->Table()->ReadFieldAt(2, 2), "         2");  // 510 + two 0x1A: one block
+  EXPECT_EQ(Bytes("NOTES.DBT").substr(1022, 2), "\x1A\x1A");
+  EXPECT_EQ(NoteOf(1), std::string(510, 'a'));
+  // 511 bytes need two blocks: the text moves to the end and the field follows it.
   table_->GoTo(1);
-  MemoScratchWrite(std::string(512, 'b'));
+  MemoScratchWrite(std::string(511, 'b'));
   table_->PutField(2, "");
   EXPECT_EQ(table_->Table()->ReadFieldAt(1, 2), "         3");
-  EXPECT_EQ(NoteOf(1), std::string(512, 'b'));
+  EXPECT_EQ(NoteOf(1), std::string(511, 'b'));
+  // A text read and written back unchanged stays as it was: its one 0x1A from the scratch file
+  // is not stored as part of the text.
+  table_->GoTo(2);
+  table_->GetField(2);
+  table_->PutField(2, "");
+  EXPECT_EQ(Bytes("NOTES.DBT").substr(1024, 7), "short\x1A\x1A");
+  EXPECT_EQ(NoteOf(2), "short");
   // A shorter text is written in place.
   table_->GoTo(1);
   MemoScratchWrite("tiny");
@@ -385,12 +495,12 @@ TEST_F(MemoTest, PackMemoWritesDirectoryBlocksAndRepointsTheFields) {
     table_->PackMemo();
     ASSERT_EQ(DbStatus, 0) << c.texts;
     EXPECT_FALSE(files::FileExists(files::ExpandPath("PACK.TMP")));
-    const auto memo = ReadFileBytes(dir_ / "NOTES.DBT");
+    const auto memo = Bytes("NOTES.DBT");
     // The chain from block 0.
     int blocks = 0;
     for (uint32_t link = 0, guard = 0; guard < 10; ++guard) {
       ++blocks;
-      link = GetU32(&memo[link * 512]);
+      link = GetU32(reinterpret_cast<const uint8_t*>(&memo[link * 512]));
       if (link == 0) break;
     }
     EXPECT_EQ(blocks, c.directory_blocks) << c.texts;
@@ -408,9 +518,109 @@ TEST_F(MemoTest, DamagedMemoFileEndsAtItsEnd) {
   table_->Open();
   EXPECT_EQ(NoteOf(1), std::string(600, 'a'));
   EXPECT_EQ(NoteOf(2), "");
+  EXPECT_EQ(DbTakeStatus(), kReadPastEnd);  // a block past the end is a read past the end
+  EXPECT_EQ(DbTakeErrorFile(), FullName("NOTES.DBT"));
+  // Old files end their texts with one 0x1A: read all the same.
+  table_->Close();
+  std::string memo = Bytes("NOTES.DBT");
+  memo.replace(512, 4, "old\x1A");
+  Put("NOTES.DBT", memo);
+  table_->Open();
+  EXPECT_EQ(NoteOf(1), "old");
+  memo.replace(512, 4, std::string(4, 'a'));
+  table_->Close();
+  Put("NOTES.DBT", memo);
+  table_->Open();
   table_->PackMemo();
   EXPECT_EQ(DbStatus, 0);
   EXPECT_EQ(NoteOf(1), std::string(600, 'a'));
+}
+
+// A memo file shorter than its header block takes no text (it would go into block 0) and gives
+// none; an empty one is the same.
+TEST_F(MemoTest, MemoFileWithoutItsHeaderBlockIs100) {
+  AddNote("A", "kept");
+  for (const uintmax_t size : {0, 100}) {
+    table_->Close();
+    std::filesystem::resize_file(dir_ / "NOTES.DBT", size);
+    table_->Open();
+    const std::string before = Bytes("NOTES.DBT");
+    EXPECT_EQ(NoteOf(1), "");
+    EXPECT_EQ(DbTakeStatus(), kReadPastEnd) << size;
+    table_->Append();
+    table_->PutField(1, "B");
+    MemoScratchWrite("new");
+    table_->PutField(2, "");
+    EXPECT_EQ(DbTakeStatus(), kReadPastEnd) << size;
+    EXPECT_EQ(DbTakeErrorFile(), FullName("NOTES.DBT"));
+    EXPECT_EQ(table_->Table()->ReadFieldAt(2, 2), std::string(10, ' '));
+    table_->Close();
+    EXPECT_EQ(DbTakeStatus(), 0);
+    EXPECT_EQ(Bytes("NOTES.DBT"), before) << size;
+    table_->Open();
+    table_->Table()->GoTo(2);
+    table_->Table()->Delete();
+    table_->Table()->WriteRecord();
+    table_->Pack();
+  }
+}
+
+// A text that cannot be written whole at the end of the memo file leaves nothing there.
+TEST_F(MemoTest, FailedTextWriteLeavesNoBytesBehind) {
+  AddNote("A", "first");
+  const std::string before = Bytes("NOTES.DBT");
+  for (int n = 1; n <= 3; ++n) {  // the filler, the text, the end marks
+    table_->GoTo(1);
+    MemoScratchWrite(std::string(700, 'x'));
+    files::FailNthWrite(n);
+    table_->PutField(2, "");
+    files::ClearFaults();
+    EXPECT_EQ(DbTakeStatus(), kShortWrite) << n;
+    EXPECT_EQ(Bytes("NOTES.DBT"), before) << n;
+    EXPECT_EQ(table_->Table()->ReadFieldAt(1, 2), "         1") << n;
+  }
+  EXPECT_EQ(NoteOf(1), "first");
+}
+
+// A memo file that may only be read: a table changed only in other fields closes cleanly, and
+// the index gets its change.
+TEST_F(MemoTest, CloseWritesOnlyWhatChangedAndClosesEverything) {
+  AddNote("A", "text");
+  table_->AttachIndex(TbxIndex::Init(dir_ / "BYNAME", "NAME", table_->Table()));
+  table_->Close();
+  ASSERT_EQ(DbStatus, 0);
+  std::filesystem::permissions(dir_ / "NOTES.DBT", std::filesystem::perms::owner_read);
+  table_->Open();
+  ASSERT_EQ(DbStatus, 0);
+  table_->GoTo(1);
+  table_->PutField(1, "Z");
+  table_->Post();
+  table_->Close();
+  EXPECT_EQ(DbTakeStatus(), 0);
+  std::filesystem::permissions(dir_ / "NOTES.DBT", std::filesystem::perms::owner_all);
+  // A failure at the memo file's close does not keep the index from being written and closed.
+  table_->Open();
+  table_->GoTo(1);
+  MemoScratchWrite("changed");
+  table_->PutField(2, "");
+  table_->PutField(1, "Y");
+  table_->Post();
+  files::FailNthWrite(1);  // the memo file's next free block
+  table_->Close();
+  files::ClearFaults();
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  EXPECT_EQ(DbTakeErrorFile(), FullName("NOTES.DBT"));
+  EXPECT_FALSE(table_->Table()->IsOpen());
+  EXPECT_FALSE(table_->Index(1)->IsOpen());
+  table_.reset();
+  auto reopened = DbfTable::Init(DbfFile::InitOpen(dir_ / "NOTES.DBF"));
+  reopened->AttachIndex(TbxIndex::InitOpen(dir_ / "BYNAME", reopened->Table()));
+  reopened->Open();
+  reopened->First();
+  EXPECT_EQ(reopened->GetField(1), "Y       ");
+  const IndexCheckReport report = CheckIndex(*dynamic_cast<TbxIndex*>(reopened->Index(1)), true);
+  EXPECT_TRUE(report.ok()) << ::testing::PrintToString(report.problems);
+  EXPECT_EQ(DbStatus, 0);
 }
 
 TEST_F(MemoTest, PackMemoWithoutMemoFieldsChangesNothing) {

@@ -229,7 +229,6 @@ TEST_F(FaultTest, FailedOperations) {
     files::FileOp op;
     uint16_t code;
     std::function<void()> run;
-    bool records_may_be_packed;
   };
   const Case cases[] = {
       {"a page read in FindFirst", files::FileOp::kRead, 100,
@@ -241,25 +240,27 @@ TEST_F(FaultTest, FailedOperations) {
          files::FailOperation(files::FileOp::kRead, 100);
          Index(1).FindFirst("N5");
          EXPECT_EQ(Index(1).RecNo(), at);  // the position is kept
-       },
-       false},
+       }},
       {"opening an index", files::FileOp::kOpen, 5,
        [this] {
          table_->Close();
          files::FailOperation(files::FileOp::kOpen, 5);
          table_->Open();
          EXPECT_FALSE(table_->Table()->IsOpen());
-       },
-       false},
-      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5, [] {}, false},
+       }},
+      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5, [] {}},
       {"committing a Post", files::FileOp::kCommit, 5,
        [this] {
          table_->GoTo(2);
          table_->PutField(1, "CHANGED");
-       },
-       false},
-      {"renaming in Pack", files::FileOp::kRename, 5, [] {}, true},
-      {"erasing the memo file in PackMemo", files::FileOp::kErase, 5, [] {}, false},
+       }},
+      {"putting the packed copy in place", files::FileOp::kRename, 5, [] {}},
+      {"erasing the memo file in PackMemo", files::FileOp::kErase, 5, [] {}},
+      {"a full disk under a memo text going to the end", files::FileOp::kWrite, 101,
+       [this] {
+         table_->GoTo(1);
+         MemoScratchWrite(std::string(2000, 'z'));
+       }},
   };
   for (const Case& c : cases) {
     Build();
@@ -279,6 +280,11 @@ TEST_F(FaultTest, FailedOperations) {
       case files::FileOp::kErase:
         table_->PackMemo();
         break;
+      case files::FileOp::kWrite:
+        files::ClearFaults();
+        files::FailNthWrite(2);  // the first block of the text is written, the second is not
+        table_->PutField(3, "");
+        break;
       default:
         break;
     }
@@ -291,16 +297,19 @@ TEST_F(FaultTest, FailedOperations) {
     const std::vector<std::string> now = Records();
     if (c.op == files::FileOp::kCommit) {
       EXPECT_EQ(now.size(), before_.size());  // the record itself was written before the commit
-    } else if (!c.records_may_be_packed) {
-      EXPECT_EQ(now, before_) << c.what;
     } else {
-      EXPECT_EQ(now.size(), 80u) << c.what;  // the live records, in the packed copy
+      EXPECT_EQ(now, before_) << c.what;  // a packed copy that failed to go in place is dropped
     }
     for (int k = 1; k <= 2; ++k) {
       const IndexCheckReport report = CheckIndex(Index(k), true);
       EXPECT_TRUE(report.ok()) << c.what << ": " << ::testing::PrintToString(report.problems);
     }
-    if (c.op == files::FileOp::kErase) {
+    if (c.op == files::FileOp::kWrite) {
+      // Nothing of the text that could not be written is left in the memo file.
+      EXPECT_EQ(std::filesystem::file_size(dir_ / "F.DBT"),
+                std::filesystem::file_size(master_ / "F.DBT"));
+    }
+    if (c.op == files::FileOp::kErase || c.op == files::FileOp::kWrite) {
       for (int32_t r = 1; r <= kRecords; r += 2) {
         table_->GoTo(r);
         table_->GetField(3);

@@ -1,7 +1,8 @@
 // Pack and PackMemo of the table object.
 //
-// Pack copies the live records into the table's name with ".TMP" (created without a memo file
-// of its own: the packed records keep their memo block numbers), then swaps it in.
+// Pack copies the live records byte for byte into the table's name with ".TMP" (created with the
+// table's own header bytes and without a memo file of its own: the packed records keep their
+// memo block numbers), then puts it in the table file's place in one step.
 //
 // PackMemo copies every memo text still referred to into "PACK.TMP", each from a block
 // boundary, with directory blocks between them that say which field of which record gets which
@@ -140,20 +141,20 @@ struct MovedText {
   uint32_t new_block;
 };
 
-// Copies the text that starts at `old_block` to the end of the pack file, its end mark included
-// (added when the end of a damaged memo file cut the text short).
+// Copies the text that starts at `old_block` to the end of the pack file, up to its first end
+// mark, and ends it with the two marks.
 void CopyText(MemoFile& memo, uint32_t old_block, PackFile& pack) {
   uint8_t* block = memo_internal::MemoBlock();
-  bool ended = false;
   for (uint64_t at = uint64_t{old_block} * kMemoBlockSize;; at += kMemoBlockSize) {
     const uint32_t got = memo.ReadPortion(at, block);
     if (got == 0 || DbStatus != 0) break;
-    pack.Append({block, got});
-    ended = std::memchr(block, kMemoEnd, got) != nullptr;
-    if (pack.Failed() || ended) break;
+    const auto* end = static_cast<const uint8_t*>(std::memchr(block, kMemoEnd, got));
+    pack.Append({block, end != nullptr ? static_cast<std::size_t>(end - block) : got});
+    if (pack.Failed() || end != nullptr) break;
   }
-  if (!ended && DbStatus == 0) {
-    pack.Append({&kMemoEnd, 1});
+  // The text ends with both marks, however the old one ended (one mark, or none at all).
+  if (DbStatus == 0) {
+    pack.Append(kMemoEndMarks);
     pack.Failed();
   }
 }
@@ -214,6 +215,11 @@ bool RenumberFields(DbfFile& table, const std::vector<MovedText>& moved) {
 void DbfTable::Pack() {
   if (!EntryTest() || table_ == nullptr) return;
   if (!OpenTableTest() || table_->RecordCount() == 0) return;
+  // Records the header does not count would be lost in the copy.
+  if (table_->HidesRecords()) {
+    RecordFileError(kInvalidTable, table_->FileName());
+    return;
+  }
   const int count = IndexCount();
   uint16_t saved = 0;
   bool reopen_only = false;
@@ -227,27 +233,19 @@ void DbfTable::Pack() {
   if (!reopen_only) {
     const files::PathParts parts = files::SplitPath(table_->FileName());
     const std::string temp_name = parts.directory + parts.name + ".TMP";
-    std::unique_ptr<DbfFile> packed = DbfFile::Init(temp_name);
+    // The copy gets the table's header bytes as they are, and each kept record byte for byte.
+    std::unique_ptr<DbfFile> packed = DbfFile::CreateCopy(temp_name, *table_);
     saved = DbStatus;
     if (packed == nullptr) {
       DbStatus = 0;
     } else {
-      const uint16_t fields = table_->FieldCount();
-      for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
-        FieldDesc desc;
-        table_->GetFieldDesc(f, desc);
-        packed->AddField(desc);
-      }
-      packed->CreateWithoutMemoFile();
       packed->Open();
       const int32_t records = table_->RecordCount();
       for (int32_t r = 1; r <= records && DbStatus == 0; ++r) {
         table_->GoTo(r);
         if (DbStatus != 0 || table_->IsDeleted()) continue;
         packed->AppendBlank();
-        for (uint16_t f = 1; f <= fields && DbStatus == 0; ++f) {
-          packed->PutField(f, table_->GetField(f));
-        }
+        packed->CopyRecordFrom(*table_);
         packed->WriteRecord();
       }
       table_->Close();
@@ -257,13 +255,18 @@ void DbfTable::Pack() {
       if (saved == 0 && DbStatus != 0) saved = DbStatus;
       DbStatus = 0;
       if (saved == 0) {
-        files::RemoveFile(table_->FileName(), IoCheck::kOff);
+        // In one step, so that the table file holds either all its records or the packed ones;
+        // a table file that may not be written is refused (5) and stays as it is.
+        files::Replace(packed->FileName(), table_->FileName(), IoCheck::kOff);
         saved = files::TakeIoResult();
-        if (saved != 0) DbErrorFile = table_->FileName();
-        packed->Rename(table_->FileName());
-        table_->TakeOver(*packed);
-      } else {
-        packed.reset();
+        if (saved == 0) {
+          table_->TakeContentsOf(*packed);
+        } else {
+          DbErrorFile = table_->FileName();
+        }
+      }
+      packed.reset();
+      if (saved != 0) {
         files::RemoveFile(temp_name, IoCheck::kOff);
         files::TakeIoResult();  // a copy that was never made need not be erased
       }
@@ -318,6 +321,7 @@ void DbfTable::PackMemo() {
     memo_internal::ScratchRewrite();
     memo_->Open();
   }
+  memo_changed_ = true;  // block 0 holds the directory link until the next free block is written
   memo_->Flush();
   table_->Flush();
   if (DbStatus == 0 && saved_rec != 0) table_->GoTo(saved_rec);

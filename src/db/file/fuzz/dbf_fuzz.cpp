@@ -25,12 +25,45 @@ const std::string& TablePath() {
   static const std::string path = "/tmp/shdial_dbf_fuzz_" + std::to_string(::getpid()) + ".DBF";
   return path;
 }
-
 void Clear() {
   DbTakeStatus();
   shdial::files::TakeIoResult();
   DbStatus = 0;
   DbErrorFile.clear();
+}
+
+const std::string& CopyPath() {
+  static const std::string path = "/tmp/shdial_dbf_fuzz_" + std::to_string(::getpid()) + ".TMP";
+  return path;
+}
+
+// What packing does: a copy with the table's header bytes and its live records, which must
+// hold every copied record byte for byte.
+void CopyLiveRecords(DbfFile& table) {
+  ::unlink(CopyPath().c_str());
+  auto copy = DbfFile::CreateCopy(CopyPath(), table);
+  Clear();
+  if (copy == nullptr) return;
+  copy->Open();
+  const int32_t count = std::min(table.RecordCount(), kMaxRecordsWalked);
+  for (int32_t r = 1; r <= count && DbStatus == 0; ++r) {
+    table.GoTo(r);
+    if (DbStatus != 0) break;
+    if (table.IsDeleted()) continue;
+    copy->AppendBlank();
+    copy->CopyRecordFrom(table);
+    copy->WriteRecord();
+    if (DbStatus != 0) break;
+    for (uint16_t n = 0; n <= table.FieldCount(); ++n) {
+      if (copy->ReadFieldAt(copy->RecNo(), n) != table.ReadFieldAt(r, n)) __builtin_trap();
+    }
+  }
+  Clear();
+  copy->Close();
+  Clear();
+  if (DbfFile::InitOpen(CopyPath()) == nullptr && DbStatus == kInvalidTable) __builtin_trap();
+  Clear();
+  ::unlink(CopyPath().c_str());
 }
 
 void WalkRecord(DbfFile& table, int32_t r) {
@@ -100,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t walked = std::min(count, kMaxRecordsWalked);
     for (int32_t r = 0; r <= walked + 1; ++r) WalkRecord(*table, r);
     if (count > walked) WalkRecord(*table, count);
+    CopyLiveRecords(*table);
     table->NewRecord();
     WalkRecord(*table, count + 1);
     Write(*table);

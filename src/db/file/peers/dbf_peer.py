@@ -2,6 +2,8 @@
 
   dbf_peer.py read FILE    prints FILE as Debian's python3-dbfread reads it
   dbf_peer.py write FILE   writes a dBase III table with Debian's python3-dbf
+  dbf_peer.py memo FILE    prints the memo texts of FILE as python3-dbf and python3-dbfread
+                           read them, one line a record each
 
 Runs under /usr/bin/python3, where the Debian packages live.
 """
@@ -35,6 +37,20 @@ def write(path):
     table.close()
 
 
+def memo(path):
+    import dbf
+    import dbfread
+
+    theirs = dbf.Table(path, codepage="cp437")
+    theirs.open(dbf.READ_ONLY)
+    memo_fields = [n for n in theirs.field_names if theirs.field_info(n)[0] == ord("M")]
+    for record in theirs:
+        print("dbf", " | ".join(repr(record[n]) for n in memo_fields))
+    theirs.close()
+    for record in dbfread.DBF(path, encoding="cp437", char_decode_errors="strict"):
+        print("dbfread", " | ".join(repr(v) for k, v in record.items() if k.lower() in memo_fields))
+
+
 if __name__ == "__main__":
     sys.stdout.reconfigure(encoding="utf-8")
-    {"read": read, "write": write}[sys.argv[1]](sys.argv[2])
+    {"read": read, "write": write, "memo": memo}[sys.argv[1]](sys.argv[2])
