@@ -95,10 +95,8 @@ std::unique_ptr<DbfFile> DbfFile::Init(std::string_view name) {
 
 bool DbfFile::InitTable(std::string_view name) {
   std::string full;
-  if (DbStatus == 0) {
-    full = files::ExpandPath(name);
-    if (files::SplitPath(full).extension.empty()) full += ".DBF";
-  }
+  if (!ExpandName(name, &full)) return false;
+  if (files::SplitPath(full).extension.empty()) full += ".DBF";
   if (!InitFile(full)) return false;
   header_ = DbfHeader{};
   header_.version = kDbfVersion;
@@ -290,6 +288,7 @@ void DbfFile::CreateFiles(bool memo_file) {
   }
   files::UntypedFile file;
   file.SetName(FileName());
+  if (!memo_file) file.RefuseLinks();  // the packing's temporary copy
   file.CreateEmpty(1, IoCheck::kOff);
   DbStatus = files::TakeIoResult();
   if (DbStatus == 0) {

@@ -82,7 +82,8 @@ class DbfFile final : public DbFile {
   void CheckFieldDesc(const FieldDesc& desc);
 
   // Create without a memo file of its own, for a copy of a table that keeps using the original's
-  // memo file (packing).
+  // memo file (packing). The copy is a temporary file: a symbolic link in its place is refused
+  // with 5.
   void CreateWithoutMemoFile();
   // Closes this object and makes it describe other's file instead; other is left without a file.
   void TakeOver(DbfFile& other);

@@ -80,6 +80,8 @@ class TbxIndex : public IndexBase {
   // The construction steps of Init and InitOpen; false (with DbStatus set) on failure.
   bool Create(std::string_view name, std::string_view key_field_name);
   bool Load(std::string_view name);
+  // The name expanded, with ".TBX" when it has no extension; false with the code set.
+  static bool IndexFileName(std::string_view name, std::string* full);
 
  private:
   friend class IndexChecker;
@@ -97,6 +99,7 @@ class TbxIndex : public IndexBase {
     explicit CacheFile(TbxIndex& index) : index_(index) {}
     bool WritePages(int32_t first, const uint8_t* bytes, uint32_t count) override;
     int32_t LastPage() const override { return index_.last_page_; }
+    bool SizeNow(uint32_t* bytes) override;
 
    private:
     TbxIndex& index_;
@@ -171,6 +174,9 @@ class TbxIndex : public IndexBase {
   std::array<uint8_t, 32> key_desc_{};
 
   Position pos_;
+  // Entries stepped over since the index was last placed (forward positive), which a sound
+  // file bounds.
+  int64_t walked_ = 0;
 
   CacheFile cache_file_{*this};
   PageCache cache_{cache_file_};

@@ -43,6 +43,8 @@ inline constexpr int kMaxLevels = 8;  // the depth the navigation path can hold
 inline constexpr uint32_t kHeaderSize = 64;
 inline constexpr int32_t kRootPage = 1;
 inline constexpr uint32_t kNewIndexFileSize = 2 * kPageSize;
+// The highest page a file of 32-bit offsets can hold whole.
+inline constexpr int32_t kMaxPageNo = static_cast<int32_t>(UINT32_MAX / kPageSize) - 1;
 
 // One index page in a 1024-byte buffer. Slot 0 is the page's own; entries are 1-based.
 class PageView {
