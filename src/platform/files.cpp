@@ -21,7 +21,8 @@ constexpr char kCtrlZ = 0x1A;  // end of a text file, as DOS editors leave it
 
 uint16_t pending = 0;
 
-int writes_until_failure = 0;  // 0: no write is made to fail
+int writes_until_failure = 0;      // 0: no write is made to fail
+bool growing_writes_fail = false;  // FailGrowingWrites: the disk is full
 std::map<FileOp, uint16_t> failing_ops;
 
 // The file the current operation works on, and the one whose failure is pending: named on
@@ -452,7 +453,13 @@ void UntypedFile::WriteBlocks(std::span<const uint8_t> buffer, uint32_t records,
   const std::size_t size = s.record_size;
   const std::size_t fit = buffer.size() / size;
   const std::size_t wanted = (records < fit ? records : fit) * size;
-  const std::size_t allowed = AllowedBytes(wanted);
+  std::size_t allowed = AllowedBytes(wanted);
+  if (growing_writes_fail) {  // a full disk: what fits inside the file as it is
+    struct stat st;
+    const off_t room =
+        ::fstat(s.fd, &st) == 0 && st.st_size > s.position ? st.st_size - s.position : 0;
+    if (static_cast<off_t>(allowed) > room) allowed = static_cast<std::size_t>(room);
+  }
   long put = allowed == 0 ? 0 : WriteAll(s.fd, buffer.data(), allowed, s.position);
   if (put < 0) {
     if (errno == EBADF) return Fail(kAccessDenied, check);  // opened for reading only
@@ -673,8 +680,11 @@ void FailNthWrite(int n) { writes_until_failure = n > 0 ? n : 0; }
 
 void FailOperation(FileOp op, uint16_t code) { failing_ops[op] = code; }
 
+void FailGrowingWrites() { growing_writes_fail = true; }
+
 void ClearFaults() {
   writes_until_failure = 0;
+  growing_writes_fail = false;
   failing_ops.clear();
 }
 

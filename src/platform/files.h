@@ -159,6 +159,9 @@ enum class FileOp {
   kCommit
 };
 void FailNthWrite(int n);
+// Tests: a full disk. From now on a block write writes only what fits inside its file as it is,
+// so every write that would make a file longer is short (101 when records_done is null).
+void FailGrowingWrites();
 void FailOperation(FileOp op, uint16_t code);
 void ClearFaults();
 

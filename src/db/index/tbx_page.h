@@ -78,12 +78,16 @@ class PageView {
   // The subtree before entry i: LeftChild for i = 1, else entry i - 1's Child (slot 0 is
   // LeftChild, slot s the Child of entry s).
   int32_t PagePointer(int slot) const { return Child(slot); }
-  // The slot whose page pointer is `child` (0 to the entry count, at most 30), or -1.
+  // The slot whose page pointer is `child` (0 to the entry count, at most 30), or -1, also when
+  // two slots point to it (a damaged page, in which the way back up would be ambiguous).
   int SlotOf(int32_t child) const {
+    int found = -1;
     for (int s = 0; s <= Count() && s <= kMaxEntries; ++s) {
-      if (PagePointer(s) == child) return s;
+      if (PagePointer(s) != child) continue;
+      if (found >= 0) return -1;
+      found = s;
     }
-    return -1;
+    return found;
   }
   // An entry count the navigation can trust: 1 to 30.
   bool CountOk() const { return Count() >= 1 && Count() <= kMaxEntries; }
