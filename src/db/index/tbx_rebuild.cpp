@@ -175,7 +175,10 @@ void TbxIndex::Rebuild() {
   std::memcpy(kept, root, kSlotSize);
   PageView(root).SetCount(0);
   PageView(root).SetLeftChild(0);
-  if (!WriteAt(kPageSize, root, kPageSize) || !TruncateAt(kNewIndexFileSize)) {
+  // The file is cut to its new length at the end, not here: the new pages then overwrite the
+  // old ones in place, and the host need neither free the old file's blocks nor find new ones
+  // (a third of the time a rebuild of a large table spent).
+  if (!WriteAt(kPageSize, root, kPageSize)) {
     std::memcpy(root, kept, kSlotSize);
     return;
   }
@@ -205,6 +208,12 @@ void TbxIndex::Rebuild() {
   }
   if (batch.count() > 0 && DbStatus == 0) EnterBatch(batch, ascending, &entered);
   CacheGrowth = false;
+  // The pages, then the cut after the last of them, then (Close) the header and the commit.
+  if (DbStatus == 0 && cache_.WriteChanged()) {
+    const uint32_t size = Handle()->Size(files::IoCheck::kOff);
+    const uint32_t wanted = (static_cast<uint32_t>(last_page_) + 1) * kPageSize;
+    if (TakeIoResult(FileName()) && size > wanted) TruncateAt(wanted);
+  }
   Close();
   Open();
 }

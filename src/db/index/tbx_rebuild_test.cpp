@@ -171,6 +171,8 @@ TEST_F(TbxIndexTest, WorkBufferAtStartNeedsItsMemory) {
 
 TEST_F(TbxIndexTest, RebuildOfAnEmptyTableAndClear) {
   for (int k = 1; k <= 100; ++k) index_->AddKey(k, Key(k));
+  index_->Flush();
+  ASSERT_GT(ReadFileBytes(Path()).size(), 2048u);  // cut at the end of the rebuild
   index_->Rebuild();
   ASSERT_EQ(DbStatus, 0);
   EXPECT_EQ(ReadFileBytes(Path()).size(), 2048u);

@@ -251,7 +251,13 @@ TEST_F(FaultTest, FailedOperations) {
          EXPECT_FALSE(table_->Table()->IsOpen());
        },
        false},
-      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5, [] {}, false},
+      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5,
+       [this] {
+         // Keys that are not the table's make the file longer than the rebuilt tree.
+         for (int k = 0; k < 300; ++k) Index(1).AddKey(5000 + k, "X" + std::to_string(k));
+         Index(1).Flush();
+       },
+       false},
       {"committing a Post", files::FileOp::kCommit, 5,
        [this] {
          table_->GoTo(2);
