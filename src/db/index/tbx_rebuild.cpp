@@ -177,7 +177,7 @@ void TbxIndex::Rebuild() {
   PageView(root).SetLeftChild(0);
   // The file is cut to its new length at the end, not here: the new pages then overwrite the
   // old ones in place, and the host need neither free the old file's blocks nor find new ones
-  // (a third of the time a rebuild of a large table spent).
+  // (on a large table a good part of the rebuild's time).
   if (!WriteAt(kPageSize, root, kPageSize)) {
     std::memcpy(root, kept, kSlotSize);
     return;
