@@ -1,5 +1,6 @@
 // The table object with two character indexes against SQLite with two indexes, on 100,000
-// records of the city table's layout: rebuilding the indexes, 10,000 searches for the first
+// records of the city table's layout (rebuilding also on 1,000,000): rebuilding the indexes,
+// 10,000 searches for the first
 // record not less than a key, a walk in index order, and 10,000 posts that change a key (each
 // committed, as SQLite commits each UPDATE on its own). Files live in a fresh directory under
 // the system's temporary directory.
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,18 +73,27 @@ std::filesystem::path WorkDir() {
 
 std::string InDir(const char* name) { return (WorkDir() / name).string(); }
 
-// The table with both indexes, open; made once.
-DbfTable& Table() {
-  static std::unique_ptr<DbfTable> table = [] {
-    InitDbLibrary();
-    auto file = DbfFile::Init(InDir("CITY.DBF"));
+// The table of `records` records with both indexes, open; made once for each size, in a folder of
+// its own.
+DbfTable& Table(int records = kRecords) {
+  static std::map<int, std::unique_ptr<DbfTable>> tables;
+  std::unique_ptr<DbfTable>& table = tables[records];
+  if (table != nullptr) return *table;
+  table = [records] {
+    static bool initialised = false;
+    if (!initialised) InitDbLibrary();
+    initialised = true;
+    const std::filesystem::path dir = WorkDir() / std::to_string(records);
+    std::filesystem::create_directory(dir);
+    auto in_dir = [&](const char* name) { return (dir / name).string(); };
+    auto file = DbfFile::Init(in_dir("CITY.DBF"));
     for (const Column& c : kLayout) {
       FieldDesc desc{c.name, 'C', 0, c.length, 0};
       file->AddField(desc);
     }
     file->Create();
     file->Open();
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
       file->AppendBlank();
       const auto v = Values(i);
       for (uint16_t f = 0; f < 6; ++f) file->PutField(f + 1, v[f]);
@@ -90,8 +101,8 @@ DbfTable& Table() {
     }
     file->Close();
     auto t = DbfTable::Init(std::move(file));
-    t->AttachIndex(TbxIndex::Init(InDir("INDEX2.TBX"), "COUNTRY", t->Table()));
-    t->AttachIndex(TbxIndex::Init(InDir("INDEX1.TBX"), "LOCATION", t->Table()));
+    t->AttachIndex(TbxIndex::Init(in_dir("INDEX2.TBX"), "COUNTRY", t->Table()));
+    t->AttachIndex(TbxIndex::Init(in_dir("INDEX1.TBX"), "LOCATION", t->Table()));
     t->Open();
     t->Reindex();
     if (DbStatus != 0) std::abort();
@@ -104,18 +115,22 @@ void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 }
 
-sqlite3* Sqlite() {
-  static sqlite3* db = [] {
+sqlite3* Sqlite(int records = kRecords) {
+  static std::map<int, sqlite3*> dbs;
+  sqlite3*& db = dbs[records];
+  if (db != nullptr) return db;
+  db = [records] {
     sqlite3* d = nullptr;
-    std::filesystem::remove(InDir("city.sqlite"));
-    if (sqlite3_open(InDir("city.sqlite").c_str(), &d) != SQLITE_OK) std::abort();
+    const std::string name = InDir(("city" + std::to_string(records) + ".sqlite").c_str());
+    std::filesystem::remove(name);
+    if (sqlite3_open(name.c_str(), &d) != SQLITE_OK) std::abort();
     Exec(d,
          "CREATE TABLE city (location TEXT, country TEXT, longitude TEXT, latitude TEXT, "
          "zone TEXT, remark TEXT)");
     Exec(d, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(d, "INSERT INTO city VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
       const auto v = Values(i);
       for (int f = 0; f < 6; ++f) {
         sqlite3_bind_text(insert, f + 1, v[f].c_str(), -1, SQLITE_TRANSIENT);
@@ -133,15 +148,18 @@ sqlite3* Sqlite() {
 }
 
 void BM_Reindex(benchmark::State& state) {
-  DbfTable& table = Table();
+  DbfTable& table = Table(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     table.Reindex();
     if (DbStatus != 0) state.SkipWithError("Reindex failed");
   }
+  state.counters["us_per_key"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 2 * static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 void BM_SqliteCreateIndex(benchmark::State& state) {
-  sqlite3* db = Sqlite();
+  sqlite3* db = Sqlite(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     Exec(db, "DROP INDEX by_location");
@@ -150,6 +168,9 @@ void BM_SqliteCreateIndex(benchmark::State& state) {
     Exec(db, "CREATE INDEX by_location ON city (location)");
     Exec(db, "CREATE INDEX by_country ON city (country)");
   }
+  state.counters["us_per_key"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 2 * static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 std::vector<std::string> SearchKeys() {
@@ -253,8 +274,12 @@ void BM_SqliteUpdate(benchmark::State& state) {
   sqlite3_finalize(update);
 }
 
-BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SqliteCreateIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(kRecords)->Arg(1000000);
+BENCHMARK(BM_SqliteCreateIndex)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(kRecords)
+    ->Arg(1000000);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SqliteSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -268,6 +293,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(WorkDir());  // some 25 MB of tables and indexes
+  std::filesystem::remove_all(WorkDir());  // some 300 MB of tables and indexes
   return 0;
 }

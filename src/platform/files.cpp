@@ -21,7 +21,8 @@ constexpr char kCtrlZ = 0x1A;  // end of a text file, as DOS editors leave it
 
 uint16_t pending = 0;
 
-int writes_until_failure = 0;  // 0: no write is made to fail
+int writes_until_failure = 0;      // 0: no write is made to fail
+bool growing_writes_fail = false;  // FailGrowingWrites: the disk is full
 std::map<FileOp, uint16_t> failing_ops;
 
 // The file the current operation works on, and the one whose failure is pending: named on
@@ -123,13 +124,17 @@ uint16_t CodeOfErrno(int err, const std::string& name) {
   }
 }
 
+// Every open is non-blocking, so that a name that is a FIFO or a device cannot hang the
+// program in the open itself; what is opened is then refused unless it is a regular file.
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK;
+
 // Opens for reading and writing; a file that may only be read is opened for reading, and writes
-// to it then fail with access denied.
-int OpenHostFile(const std::string& name, bool read_only) {
-  if (read_only) return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+// to it then fail with access denied. `extra` are further flags of the open.
+int OpenHostFile(const std::string& name, bool read_only, int extra) {
+  if (read_only) return ::open(name.c_str(), O_RDONLY | kOpenFlags | extra);
+  const int fd = ::open(name.c_str(), O_RDWR | kOpenFlags | extra);
   if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
-  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  return ::open(name.c_str(), O_RDONLY | kOpenFlags | extra);
 }
 
 bool IsRegularFile(int fd) {
@@ -137,26 +142,45 @@ bool IsRegularFile(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Opens an existing regular file; on failure returns -1 with the DOS code in *code.
-int OpenFile(const std::string& name, bool read_only, uint16_t* code) {
-  const int fd = OpenHostFile(name, read_only);
-  if (fd < 0) {
-    *code = CodeOfErrno(errno, name);
-    return -1;
-  }
-  if (!IsRegularFile(fd)) {  // a directory or a device is not a file to DOS
+// The DOS code of a failed open or create; with symbolic links refused, a link in the name's
+// place is access denied.
+uint16_t CodeOfFailedOpen(int err, const std::string& name, bool no_links) {
+  if (no_links && err == ELOOP) return kAccessDenied;
+  return CodeOfErrno(err, name);
+}
+
+// A descriptor just opened: kept when it is a regular file (and then blocking again, as files
+// are), else closed with access denied (a directory, a FIFO or a device is not a file to DOS).
+int KeepRegular(int fd, uint16_t* code) {
+  if (!IsRegularFile(fd)) {
     ::close(fd);
     *code = kAccessDenied;
     return -1;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
-int CreateFile(const std::string& name, bool read_too, uint16_t* code) {
-  const int flags = (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC;
+// Opens an existing regular file; on failure returns -1 with the DOS code in *code.
+int OpenFile(const std::string& name, bool read_only, bool no_links, uint16_t* code) {
+  const int fd = OpenHostFile(name, read_only, no_links ? O_NOFOLLOW : 0);
+  if (fd < 0) {
+    *code = CodeOfFailedOpen(errno, name, no_links);
+    return -1;
+  }
+  return KeepRegular(fd, code);
+}
+
+int CreateFile(const std::string& name, bool read_too, bool no_links, uint16_t* code) {
+  const int flags =
+      (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | kOpenFlags | (no_links ? O_NOFOLLOW : 0);
   const int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) *code = CodeOfErrno(errno, name);
-  return fd;
+  if (fd < 0) {
+    *code = CodeOfFailedOpen(errno, name, no_links);
+    return -1;
+  }
+  return KeepRegular(fd, code);
 }
 
 // Reads up to n bytes at the offset (-1: at the descriptor's position), retrying interrupted and
@@ -255,7 +279,7 @@ void TextFile::OpenForReading(IoCheck check) {
   state_->CloseHandle();
   if (Injected(FileOp::kOpen, check)) return;
   uint16_t code = 0;
-  state_->fd = OpenFile(state_->name, true, &code);
+  state_->fd = OpenFile(state_->name, true, false, &code);
   if (state_->fd < 0) return Fail(code, check);
   state_->mode = TextMode::kInput;
 }
@@ -266,7 +290,7 @@ void TextFile::CreateForWriting(IoCheck check) {
   state_->CloseHandle();
   if (Injected(FileOp::kCreate, check)) return;
   uint16_t code = 0;
-  state_->fd = CreateFile(state_->name, false, &code);
+  state_->fd = CreateFile(state_->name, false, false, &code);
   if (state_->fd < 0) return Fail(code, check);
   state_->mode = TextMode::kOutput;
 }
@@ -352,6 +376,7 @@ struct UntypedFile::State {
   // The file position in bytes, kept here so that a seek costs no system call.
   off_t position = 0;
   bool directory_committed = false;
+  bool no_links = false;  // RefuseLinks
 
   void CloseHandle() {
     if (fd >= 0) ::close(fd);
@@ -369,13 +394,15 @@ void UntypedFile::SetName(std::string_view name) {
   state_->assigned = true;
 }
 
+void UntypedFile::RefuseLinks() { state_->no_links = true; }
+
 void UntypedFile::OpenExisting(uint16_t record_size, IoCheck check) {
   if (!Begin(check, state_->name)) return;
   if (!state_->assigned) return Fail(kNotAssigned, check);
   state_->CloseHandle();
   if (Injected(FileOp::kOpen, check)) return;
   uint16_t code = 0;
-  state_->fd = OpenFile(state_->name, false, &code);
+  state_->fd = OpenFile(state_->name, false, state_->no_links, &code);
   if (state_->fd < 0) return Fail(code, check);
   state_->record_size = record_size == 0 ? 1 : record_size;
   state_->position = 0;
@@ -388,7 +415,7 @@ void UntypedFile::CreateEmpty(uint16_t record_size, IoCheck check) {
   state_->CloseHandle();
   if (Injected(FileOp::kCreate, check)) return;
   uint16_t code = 0;
-  state_->fd = CreateFile(state_->name, true, &code);
+  state_->fd = CreateFile(state_->name, true, state_->no_links, &code);
   if (state_->fd < 0) return Fail(code, check);
   state_->record_size = record_size == 0 ? 1 : record_size;
   state_->position = 0;
@@ -426,7 +453,13 @@ void UntypedFile::WriteBlocks(std::span<const uint8_t> buffer, uint32_t records,
   const std::size_t size = s.record_size;
   const std::size_t fit = buffer.size() / size;
   const std::size_t wanted = (records < fit ? records : fit) * size;
-  const std::size_t allowed = AllowedBytes(wanted);
+  std::size_t allowed = AllowedBytes(wanted);
+  if (growing_writes_fail) {  // a full disk: what fits inside the file as it is
+    struct stat st;
+    const off_t room =
+        ::fstat(s.fd, &st) == 0 && st.st_size > s.position ? st.st_size - s.position : 0;
+    if (static_cast<off_t>(allowed) > room) allowed = static_cast<std::size_t>(room);
+  }
   long put = allowed == 0 ? 0 : WriteAll(s.fd, buffer.data(), allowed, s.position);
   if (put < 0) {
     if (errno == EBADF) return Fail(kAccessDenied, check);  // opened for reading only
@@ -578,8 +611,19 @@ std::string ExpandPath(std::string_view name) {
   std::string path;
   if (name.empty() || name.front() != '/') {
     std::vector<char> cwd(4096);
-    while (::getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) {
+    const char* found;
+    while ((found = ::getcwd(cwd.data(), cwd.size())) == nullptr && errno == ERANGE) {
       cwd.resize(cwd.size() * 2);
+    }
+    // A current directory that cannot be looked up (removed, or not reachable) gives no path:
+    // the name stays relative to it, which no file can be made in, and path not found is
+    // pending for the caller. Never a path somewhere else, such as the root.
+    if (found == nullptr || cwd[0] != '/') {
+      if (pending == 0) {
+        pending = kPathNotFound;
+        pending_name.assign(name);
+      }
+      return std::string(name);
     }
     path = cwd.data();
     path += '/';
@@ -636,8 +680,11 @@ void FailNthWrite(int n) { writes_until_failure = n > 0 ? n : 0; }
 
 void FailOperation(FileOp op, uint16_t code) { failing_ops[op] = code; }
 
+void FailGrowingWrites() { growing_writes_fail = true; }
+
 void ClearFaults() {
   writes_until_failure = 0;
+  growing_writes_fail = false;
   failing_ops.clear();
 }
 

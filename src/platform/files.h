@@ -54,6 +54,8 @@ class TextFile {
 
   // The name the file is opened or created by.
   void SetName(std::string_view name);
+  // Anything but a regular file (a directory, a FIFO, a device) is refused with 5, without
+  // waiting for it.
   void OpenForReading(IoCheck check);
   void CreateForWriting(IoCheck check);  // created or emptied
   // Reads one line; characters past max_length are dropped with the rest of the line.
@@ -79,8 +81,13 @@ class UntypedFile {
 
   // The name the file is opened or created by.
   void SetName(std::string_view name);
+  // From now on the file is opened and created under its own name only: a symbolic link in its
+  // place is refused with 5 (access denied), and neither its target nor the link is touched.
+  // For the scratch files a program makes and erases.
+  void RefuseLinks();
   // Opens an existing file for reading and writing; a file that may only be read is opened for
-  // reading, and writing to it then fails with 5.
+  // reading, and writing to it then fails with 5. Anything but a regular file (a directory, a
+  // FIFO, a device) is refused with 5 without waiting for it.
   void OpenExisting(uint16_t record_size, IoCheck check);
   void CreateEmpty(uint16_t record_size, IoCheck check);  // created or emptied, then open
   // Reads up to buffer.size() / record_size records; *records_done is how many were read.
@@ -118,7 +125,9 @@ void Replace(std::string_view new_file, std::string_view target, IoCheck check);
 // Does a file of that name exist in the directory (a directory search for a plain file)?
 bool FileExists(std::string_view name);
 // The full path of a name relative to the current directory, with "." and ".." resolved by name;
-// never cut, and the letters' case is kept (the host's names are case-sensitive).
+// never cut, and the letters' case is kept (the host's names are case-sensitive). When the
+// current directory cannot be looked up (it has been removed), the name as given, with 3 (path
+// not found) left pending unless a result is pending already.
 std::string ExpandPath(std::string_view name);
 struct PathParts {
   std::string directory;  // with its trailing "/"
@@ -150,6 +159,9 @@ enum class FileOp {
   kCommit
 };
 void FailNthWrite(int n);
+// Tests: a full disk. From now on a block write writes only what fits inside its file as it is,
+// so every write that would make a file longer is short (101 when records_done is null).
+void FailGrowingWrites();
 void FailOperation(FileOp op, uint16_t code);
 void ClearFaults();
 

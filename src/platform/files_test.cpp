@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <vector>
 
@@ -391,6 +395,88 @@ TEST_F(FilesTest, ExpandedPathsAreFullAndNeverCut) {
   EXPECT_EQ(ExpandPath("sub/"), cwd + "/sub/");
   const std::string long_name = std::string(120, 'D') + "/" + std::string(90, 'N') + ".DBF";
   EXPECT_EQ(ExpandPath(long_name), cwd + "/" + long_name);
+}
+
+// A FIFO (or any name that is not a regular file) is refused with 5 at once: an open that waited
+// for a writer would hang the program before its first screen.
+TEST_F(FilesTest, AFifoIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo("SHDIAL.CFG", 0600), 0);
+  auto open_all = std::async(std::launch::async, [] {
+    std::vector<uint16_t> codes;
+    TextFile text;
+    text.SetName("SHDIAL.CFG");
+    text.OpenForReading(IoCheck::kOff);
+    codes.push_back(TakeIoResult());
+    text.CreateForWriting(IoCheck::kOff);
+    codes.push_back(TakeIoResult());
+    UntypedFile file;
+    file.SetName("SHDIAL.CFG");
+    file.OpenExisting(1, IoCheck::kOff);
+    codes.push_back(TakeIoResult());
+    file.CreateEmpty(1, IoCheck::kOff);
+    codes.push_back(TakeIoResult());
+    return codes;
+  });
+  if (open_all.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let the blocked open go on, so that the test ends with its failure.
+    for (int i = 0; i < 4; ++i) {
+      const int fd = ::open("SHDIAL.CFG", O_RDWR | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    ADD_FAILURE() << "an open of a FIFO waited";
+  }
+  EXPECT_EQ(open_all.get(),
+            (std::vector<uint16_t>{kAccessDenied, kAccessDenied, kAccessDenied, kAccessDenied}));
+}
+
+// A file opened or created under its own name only refuses a symbolic link in its place with 5,
+// whether the link points to a file (which stays as it was) or to nothing (which stays nothing).
+TEST_F(FilesTest, RefusedLinksLeaveTheirTargetsAlone) {
+  Put("TARGET", "keep me");
+  fs::create_symlink("TARGET", "MEMO.TMP");
+  fs::create_symlink("NOWHERE", "PACK.TMP");
+  for (const char* name : {"MEMO.TMP", "PACK.TMP"}) {
+    UntypedFile file;
+    file.SetName(name);
+    file.RefuseLinks();
+    file.CreateEmpty(1, IoCheck::kOff);
+    EXPECT_EQ(TakeIoResult(), kAccessDenied) << name;
+    file.OpenExisting(1, IoCheck::kOff);
+    EXPECT_EQ(TakeIoResult(), kAccessDenied) << name;
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(Contents("TARGET"), "keep me");
+  EXPECT_FALSE(fs::exists("NOWHERE"));
+  // A plain file of that name is made and used as before; without the refusal a link is
+  // followed, as for the user's own files.
+  UntypedFile scratch;
+  scratch.SetName("OWN.TMP");
+  scratch.RefuseLinks();
+  scratch.CreateEmpty(1, IoCheck::kOff);
+  scratch.Close(IoCheck::kOff);
+  EXPECT_EQ(TakeIoResult(), 0);
+  UntypedFile user;
+  user.SetName("MEMO.TMP");
+  user.OpenExisting(1, IoCheck::kOff);
+  EXPECT_EQ(user.Size(IoCheck::kOff), 7u);
+  EXPECT_EQ(TakeIoResult(), 0);
+}
+
+// A removed current directory has no path: path not found, and the name stays as given, never
+// a path at the root.
+TEST_F(FilesTest, NoPathWithoutACurrentDirectory) {
+  fs::create_directory("GONE");
+  fs::current_path("GONE");
+  fs::remove(dir_ / "GONE");
+  EXPECT_EQ(ExpandPath("MEMO.TMP"), "MEMO.TMP");
+  EXPECT_EQ(TakeIoResult(), kPathNotFound);
+  EXPECT_EQ(ExpandPath("/abs/NAME"), "/abs/NAME");  // needs no current directory
+  EXPECT_EQ(TakeIoResult(), 0);
+  // A result already pending is kept.
+  RestoreIoResult(kAccessDenied);
+  ExpandPath("X");
+  EXPECT_EQ(TakeIoResult(), kAccessDenied);
+  fs::current_path(dir_);
 }
 
 TEST_F(FilesTest, SplitPathParts) {

@@ -19,7 +19,8 @@ std::unique_ptr<DbFile> DbFile::Init(std::string_view name) {
 bool DbFile::InitFile(std::string_view name) {
   if (!EntryTest()) return false;
   // The whole expanded name: a name cut to the old 79-character limit would be another file.
-  const std::string expanded = files::ExpandPath(name);
+  std::string expanded;
+  if (!ExpandName(name, &expanded)) return false;
   files::UntypedFile probe;
   probe.SetName(expanded);
   probe.OpenExisting(1, IoCheck::kOff);
@@ -34,6 +35,12 @@ bool DbFile::InitFile(std::string_view name) {
   file_name_ = expanded;
   handle_.reset();
   return true;
+}
+
+bool DbFile::ExpandName(std::string_view name, std::string* full) {
+  if (!EntryTest()) return false;
+  *full = files::ExpandPath(name);
+  return TakeIoResult(*full);
 }
 
 DbFile::~DbFile() { DbFile::Close(); }
@@ -73,7 +80,8 @@ void DbFile::Rename(std::string_view name) {
     DbStatus = kFileIsOpen;
     return;
   }
-  const std::string expanded = files::ExpandPath(name);
+  std::string expanded;
+  if (!ExpandName(name, &expanded)) return;
   files::RenameFile(file_name_, expanded, IoCheck::kOff);
   if (!TakeIoResult(file_name_)) return;
   const std::size_t old_booking = name_booking_.bytes();

@@ -43,6 +43,9 @@ class DbFile {
   DbFile() = default;
   // The steps of Init on this object; false (and nothing allocated) when it fails.
   bool InitFile(std::string_view name);
+  // The entry test, then the name expanded to a full path into *full; false with 3 and the
+  // name recorded when the current directory cannot be looked up.
+  static bool ExpandName(std::string_view name, std::string* full);
 
   // `Handle`: the open file, record size 1; null while closed.
   files::UntypedFile* Handle() const { return handle_.get(); }

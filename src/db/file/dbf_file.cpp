@@ -106,10 +106,8 @@ std::unique_ptr<DbfFile> DbfFile::Init(std::string_view name) {
 
 bool DbfFile::InitTable(std::string_view name) {
   std::string full;
-  if (DbStatus == 0) {
-    full = files::ExpandPath(name);
-    if (files::SplitPath(full).extension.empty()) full += ".DBF";
-  }
+  if (!ExpandName(name, &full)) return false;
+  if (files::SplitPath(full).extension.empty()) full += ".DBF";
   if (!InitFile(full)) return false;
   header_ = DbfHeader{};
   header_.version = kDbfVersion;
@@ -382,6 +380,7 @@ std::unique_ptr<DbfFile> DbfFile::CreateCopy(std::string_view name, DbfFile& sou
   std::copy(encoded.begin(), encoded.end(), head.begin());
   files::UntypedFile file;
   file.SetName(copy->FileName());
+  file.RefuseLinks();  // the packing's temporary copy
   file.CreateEmpty(1, IoCheck::kOff);
   DbStatus = files::TakeIoResult();
   if (DbStatus == 0) {

@@ -67,6 +67,9 @@ class DbfFile final : public DbFile {
   // A blank record at the end, made current. It reaches the file with its values at
   // WriteRecord, or blank as soon as the file must hold it (another record, Flush, Close).
   void AppendBlank();
+  // An appended record still held in the buffer goes to the file blank, as before a move, for
+  // readers of the file's own bytes (the index rebuild); its values stay in the buffer.
+  void StoreAppendedRecord() { WriteAppended(false); }
   void NewRecord();
   void GoTo(int32_t n);
   void Delete();
@@ -85,7 +88,8 @@ class DbfFile final : public DbFile {
   void CheckFieldDesc(const FieldDesc& desc);
 
   // Create without a memo file of its own, for a copy of a table that keeps using the original's
-  // memo file (packing).
+  // memo file (packing). The copy is a temporary file: a symbolic link in its place is refused
+  // with 5.
   void CreateWithoutMemoFile();
   // A new, empty table file `name` with the open table `source`'s header bytes as they are on
   // disk (descriptors, terminator and every byte it does not own included), only the record

@@ -1,5 +1,5 @@
 // The memo scratch file: one memo text as stored, written and read whole by the file services
-// with checking off, opened only while a transfer runs.
+// with checking off, opened only while a transfer runs, and never through a symbolic link (5).
 #include "db/file/memo_scratch.h"
 
 #include "db/file/memo_file.h"
@@ -36,6 +36,7 @@ bool ScratchFailed() {
 bool ScratchRewrite() {
   files::UntypedFile file;
   file.SetName(ScratchName());
+  file.RefuseLinks();
   file.CreateEmpty(1, IoCheck::kOff);
   if (file.IsOpen()) file.Close(IoCheck::kOff);
   return !ScratchFailed();
@@ -44,6 +45,7 @@ bool ScratchRewrite() {
 bool ScratchAppend(std::span<const uint8_t> bytes) {
   files::UntypedFile file;
   file.SetName(ScratchName());
+  file.RefuseLinks();
   file.OpenExisting(1, IoCheck::kOff);
   const uint32_t size = file.Size(IoCheck::kOff);
   file.Seek(size, IoCheck::kOff);
@@ -73,6 +75,7 @@ const std::string& MemoScratchName() { return ScratchName(); }
 std::string MemoScratchRead() {
   files::UntypedFile file;
   file.SetName(ScratchName());
+  file.RefuseLinks();
   file.OpenExisting(1, IoCheck::kOff);
   std::string text(file.Size(IoCheck::kOff), '\0');
   file.ReadBlocks({reinterpret_cast<uint8_t*>(text.data()), text.size()},

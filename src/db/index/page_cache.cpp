@@ -241,8 +241,15 @@ bool PageCache::WriteChanged() {
   for (int e = head_; e >= 0; e = entries_[e].next) {
     if (!entries_[e].clean) changed.push_back(e);
   }
-  std::sort(changed.begin(), changed.end(),
-            [&](int a, int b) { return entries_[a].page_no < entries_[b].page_no; });
+  uint32_t file_bytes = 0;
+  if (!changed.empty() && !file_.SizeNow(&file_bytes)) return false;
+  auto extends = [&](int e) {
+    return (static_cast<uint64_t>(entries_[e].page_no) + 1) * kPageSize > file_bytes;
+  };
+  std::sort(changed.begin(), changed.end(), [&](int a, int b) {
+    if (extends(a) != extends(b)) return extends(a);
+    return entries_[a].page_no < entries_[b].page_no;
+  });
   // A run goes out in one write: the same bytes in the same order, in far fewer calls (a
   // rebuild leaves thousands of changed pages).
   std::vector<uint8_t> run_buffer;

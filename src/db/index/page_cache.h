@@ -24,6 +24,8 @@ class PageCache {
     virtual bool WritePages(int32_t first, const uint8_t* bytes, uint32_t count) = 0;
     // The highest page number in use.
     virtual int32_t LastPage() const = 0;
+    // The file's size in bytes now; false with DbStatus set when it cannot be had.
+    virtual bool SizeNow(uint32_t* bytes) = 0;
 
    protected:
     ~File() = default;
@@ -101,9 +103,11 @@ class PageCache {
   // The two held pages trade buffers.
   void SwapBuffers(int32_t page_a, int32_t page_b);
 
-  // Writes every changed page in ascending page order; pages that follow each other in the
-  // file go out in one write, up to 64 at a time. A failed write leaves its pages marked
-  // changed, so that the next call writes them again; false then.
+  // Writes every changed page: first, in ascending order, the pages that extend the file
+  // (which nothing on the disk points to yet), then the others in ascending order. A failed
+  // extension, as on a full disk, thus leaves the tree on the disk as it was. Pages that follow
+  // each other in the file go out in one write, up to 64 at a time. A failed write leaves its
+  // pages marked changed, so that the next call writes them again; false then.
   bool WriteChanged();
 
  private:

@@ -58,6 +58,39 @@ TEST_F(TbxIndexTest, FlushWritesPagesInAscendingOrderThenTheHeader) {
   EXPECT_EQ(PageOf(failed, 0), PageOf(clean, 0));  // the header comes last
 }
 
+// A full disk while the pages of a split are flushed: the new pages, which would make the file
+// longer, are written first, so their failure leaves every page and the header on the disk as
+// they were, and the index read from the disk is the sound one of before the split.
+TEST_F(TbxIndexTest, AFullDiskDuringTheFlushOfASplitLeavesTheFileAsItWas) {
+  for (int k = 1; k <= 100; k += 2) index_->AddKey(k, Key(k));
+  index_->Flush();
+  ASSERT_EQ(DbStatus, 0);
+  const auto before = ReadFileBytes(Path());
+  const int32_t last_page = index_->LastPage();
+  for (int k = 0; k < 20; ++k) index_->AddKey(200 + k, Key(1) + std::to_string(10 + k));
+  ASSERT_GT(index_->LastPage(), last_page);
+  files::FailGrowingWrites();
+  index_->Flush();
+  EXPECT_EQ(DbTakeStatus(), kShortWrite);
+  files::ClearFaults();
+  const auto after = ReadFileBytes(Path());
+  ASSERT_GE(after.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  auto on_disk = TbxIndex::InitOpen(Path(), table_.get());
+  ASSERT_NE(on_disk, nullptr);
+  on_disk->Open();
+  EXPECT_TRUE(CheckIndex(*on_disk, false).ok());
+  int keys = 0;
+  for (on_disk->First(); DbStatus == 0 && !on_disk->Eof(); on_disk->Next()) ++keys;
+  EXPECT_EQ(keys, 50);
+  on_disk.reset();
+  // With room again the flush completes.
+  index_->Flush();
+  ASSERT_EQ(DbStatus, 0);
+  EXPECT_EQ(Walk().size(), 70u);
+  ExpectSound();
+}
+
 TEST_F(TbxIndexTest, FullCacheWritesBackTheLeastRecentlyUsedUnpinnedPage) {
   for (int k = 1; k <= 600; ++k) index_->AddKey(k, Key(k));
   index_->Flush();

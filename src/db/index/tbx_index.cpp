@@ -33,20 +33,17 @@ std::unique_ptr<TbxIndex> TbxIndex::InitOpen(std::string_view name, DbfFile* tab
   return index;
 }
 
-namespace {
-
-std::string IndexFileName(std::string_view name) {
-  std::string expanded = files::ExpandPath(name);
-  if (files::SplitPath(expanded).extension.empty()) expanded += ".TBX";
-  return expanded;
+bool TbxIndex::IndexFileName(std::string_view name, std::string* full) {
+  if (!ExpandName(name, full)) return false;
+  if (files::SplitPath(*full).extension.empty()) *full += ".TBX";
+  return true;
 }
-
-}  // namespace
 
 bool TbxIndex::Create(std::string_view name, std::string_view key_field_name) {
   if (DbStatus == 0 && owner_ == nullptr) DbStatus = kNoTable;
   if (DbStatus != 0) return false;
-  if (!InitFile(IndexFileName(name))) return false;
+  std::string full;
+  if (!IndexFileName(name, &full) || !InitFile(full)) return false;
   root_page_ = kRootPage;
   free_page_ = 0;
   last_page_ = 1;
@@ -96,7 +93,8 @@ bool TbxIndex::Create(std::string_view name, std::string_view key_field_name) {
 bool TbxIndex::Load(std::string_view name) {
   if (DbStatus == 0 && owner_ == nullptr) DbStatus = kNoTable;
   if (DbStatus != 0) return false;
-  if (!InitFile(IndexFileName(name))) return false;
+  std::string full;
+  if (!IndexFileName(name, &full) || !InitFile(full)) return false;
   files::UntypedFile file;
   file.SetName(FileName());
   file.OpenExisting(1, files::IoCheck::kOff);
@@ -119,9 +117,14 @@ bool TbxIndex::Load(std::string_view name) {
   last_page_ = static_cast<int32_t>(GetU32(header + 19));
   key_field_ = GetU16(header + 23);
   std::memcpy(key_desc_.data(), header + 32, key_desc_.size());
-  // The root never moves and page numbers beyond the last one are not in use: a header that
-  // says otherwise belongs to a damaged file.
-  if (root_page_ != kRootPage || last_page_ < 1 || free_page_ < 0) return fail(kInvalidIndex);
+  // The root never moves, the last page in use lies in the file (every page up to it has been
+  // written, if only the link of a freed page), and the free chain starts at a page in use:
+  // a header that says otherwise belongs to a damaged file.
+  const int64_t pages_held = (static_cast<int64_t>(size) + kPageSize - 1) / kPageSize;
+  if (root_page_ != kRootPage || last_page_ < 1 || last_page_ >= pages_held || free_page_ < 0 ||
+      free_page_ == 1 || free_page_ > last_page_) {
+    return fail(kInvalidIndex);
+  }
   pos_ = Position{};
   pos_.path[1] = root_page_;
   uint8_t root[kPageSize];
@@ -188,6 +191,11 @@ bool TbxIndex::CacheFile::WritePages(int32_t first, const uint8_t* bytes, uint32
   return true;
 }
 
+bool TbxIndex::CacheFile::SizeNow(uint32_t* bytes) {
+  *bytes = index_.Handle()->Size(files::IoCheck::kOff);
+  return TakeIoResult(index_.FileName());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pages
 
@@ -218,6 +226,11 @@ uint8_t* TbxIndex::GetPage(int32_t page) {
       fresh = free_page_;
       free_page_ = static_cast<int32_t>(GetU32(link));
     } else {
+      if (last_page_ >= kMaxPageNo) {  // the file would grow past what offsets can address
+        RecordFileError(kShortWrite, FileName());
+        cache_.GiveBack(e);
+        return nullptr;
+      }
       fresh = ++last_page_;
     }
     const PageView view(cache_.Hold(e, fresh, false));

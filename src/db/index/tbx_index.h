@@ -80,6 +80,8 @@ class TbxIndex : public IndexBase {
   // The construction steps of Init and InitOpen; false (with DbStatus set) on failure.
   bool Create(std::string_view name, std::string_view key_field_name);
   bool Load(std::string_view name);
+  // The name expanded, with ".TBX" when it has no extension; false with the code set.
+  static bool IndexFileName(std::string_view name, std::string* full);
 
  private:
   friend class IndexChecker;
@@ -97,6 +99,7 @@ class TbxIndex : public IndexBase {
     explicit CacheFile(TbxIndex& index) : index_(index) {}
     bool WritePages(int32_t first, const uint8_t* bytes, uint32_t count) override;
     int32_t LastPage() const override { return index_.last_page_; }
+    bool SizeNow(uint32_t* bytes) override;
 
    private:
     TbxIndex& index_;
@@ -147,6 +150,7 @@ class TbxIndex : public IndexBase {
 
   // tbx_update.cpp: insert and delete.
   bool InsertPosition(std::string_view key, int* position);
+  bool InsertAt(int32_t rec, std::string_view key, int position);
   bool SplitRoot(int leaf_level, int32_t* page_no);
   bool SplitPage(int32_t page_no, int position, uint8_t* entry);
   bool EntryToRemove(int32_t* page_no, int* i);
@@ -162,6 +166,17 @@ class TbxIndex : public IndexBase {
   // tbx_rebuild.cpp: Rebuild and Clear.
   void ResetToEmptyRoot(int e);
   void EnterBatch(KeyBatch& batch, bool ascending, int32_t* entered);
+  // A sorted batch of Rebuild going in: while `active`, AddKey takes the keys in the batch's
+  // order from the leaf of the key before. `valid` while the path (pos_) still leads to that
+  // leaf, with the slot each page of it was left by: no split or deletion since.
+  struct SortedRun {
+    bool active = false;
+    bool ascending = true;
+    bool valid = false;
+    std::string previous;                    // the key before
+    std::array<int, kMaxLevels + 1> slot{};  // levels 1..7: the slot of path[level + 1]
+  };
+  void AddSortedKey(int32_t rec, std::string_view key);
 
   // Header fields (the constants at offsets 3-10 are not kept).
   int32_t root_page_ = kRootPage;
@@ -171,6 +186,10 @@ class TbxIndex : public IndexBase {
   std::array<uint8_t, 32> key_desc_{};
 
   Position pos_;
+  // Entries stepped over since the index was last placed (forward positive), which a sound
+  // file bounds.
+  int64_t walked_ = 0;
+  SortedRun run_;
 
   CacheFile cache_file_{*this};
   PageCache cache_{cache_file_};

@@ -115,5 +115,92 @@ TEST_F(TbxIndexTest, DamagedPagesEndInAStatusCode) {
   }
 }
 
+// Page numbers of the header that the file cannot hold are refused at open, before a split or a
+// flush can count on from them.
+TEST_F(TbxIndexTest, HeaderPageNumbersBeyondTheFileAreRefusedAtOpen) {
+  for (int k = 1; k <= 200; ++k) index_->AddKey(k, Key(k));
+  index_->Close();
+  const auto good = ReadFileBytes(Path());
+  const uint32_t last = GetU32(&good[19]);
+  ASSERT_EQ((last + 1) * kPageSize, good.size());
+  struct Header {
+    const char* what;
+    uint32_t offset, value;
+  };
+  const Header headers[] = {
+      {"last page 2^31 - 1", 19, 0x7FFFFFFFu},
+      {"last page 2^32 - 1", 19, 0xFFFFFFFFu},
+      {"last page one beyond the file", 19, last + 1},
+      {"last page 0", 19, 0},
+      {"free chain at the root", 15, 1},
+      {"free chain beyond the last page", 15, last + 1},
+      {"free chain at a negative page", 15, 0x80000000u},
+  };
+  for (const Header& h : headers) {
+    auto bytes = good;
+    PutU32(&bytes[h.offset], h.value);
+    WriteFileBytes(Path(), bytes);
+    EXPECT_EQ(TbxIndex::InitOpen(Path(), table_.get()), nullptr) << h.what;
+    EXPECT_EQ(DbTakeStatus(), kInvalidIndex) << h.what;
+  }
+  // The last page may be one whose only bytes are the link of a freed page.
+  auto bytes = good;
+  PutU32(&bytes[19], last + 1);
+  bytes.resize(bytes.size() + 4, 0);
+  WriteFileBytes(Path(), bytes);
+  EXPECT_NE(TbxIndex::InitOpen(Path(), table_.get()), nullptr);
+  EXPECT_EQ(DbTakeStatus(), 0);
+}
+
+// A walk over a damaged tree ends in 352 after a bounded number of steps, forward and back,
+// with the position it had before the failing step.
+TEST_F(TbxIndexTest, EveryWalkEndsOnACycle) {
+  for (int k = 1; k <= 200; ++k) index_->AddKey(k, Key(k));  // the root over a dozen leaves
+  index_->Close();
+  const auto good = ReadFileBytes(Path());
+  ASSERT_GE(GetU16(&good[kPageSize + 28]), 3);
+  struct Damage {
+    const char* what;
+    void (*apply)(std::vector<uint8_t>&);
+  };
+  const Damage damages[] = {
+      {"the root holding a record twice",
+       [](std::vector<uint8_t>& f) {
+         PutU32(&f[kPageSize + 3 * 32 + 28], GetU32(&f[kPageSize + 32 + 28]));
+       }},
+      {"a leaf holding a record twice, apart",
+       [](std::vector<uint8_t>& f) {
+         const uint32_t leaf = GetU32(&f[kPageSize + 24]);
+         PutU32(&f[leaf * kPageSize + 5 * 32 + 28], GetU32(&f[leaf * kPageSize + 2 * 32 + 28]));
+       }},
+      {"the root pointing twice to its first leaf",
+       [](std::vector<uint8_t>& f) {
+         PutU32(&f[kPageSize + 2 * 32 + 24], GetU32(&f[kPageSize + 24]));
+       }},
+  };
+  for (const Damage& d : damages) {
+    auto bytes = good;
+    d.apply(bytes);
+    WriteFileBytes(Path(), bytes);
+    for (const bool forward : {true, false}) {
+      auto index = TbxIndex::InitOpen(Path(), table_.get());
+      ASSERT_NE(index, nullptr) << d.what;
+      index->Open();
+      forward ? index->First() : index->Last();
+      ASSERT_EQ(DbStatus, 0) << d.what;
+      int steps = 0;
+      int32_t before = 0;
+      while (DbStatus == 0 && !(forward ? index->Eof() : index->Bof()) && steps < 100000) {
+        before = index->RecNo();
+        forward ? index->Next() : index->Prev();
+        ++steps;
+      }
+      EXPECT_EQ(DbTakeStatus(), kInvalidIndex) << d.what << (forward ? " forward" : " back");
+      EXPECT_LE(steps, 20 * 30) << d.what;
+      EXPECT_EQ(index->RecNo(), before) << d.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace shdial::db

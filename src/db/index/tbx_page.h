@@ -43,6 +43,8 @@ inline constexpr int kMaxLevels = 8;  // the depth the navigation path can hold
 inline constexpr uint32_t kHeaderSize = 64;
 inline constexpr int32_t kRootPage = 1;
 inline constexpr uint32_t kNewIndexFileSize = 2 * kPageSize;
+// The highest page a file of 32-bit offsets can hold whole.
+inline constexpr int32_t kMaxPageNo = static_cast<int32_t>(UINT32_MAX / kPageSize) - 1;
 
 // One index page in a 1024-byte buffer. Slot 0 is the page's own; entries are 1-based.
 class PageView {
@@ -76,12 +78,16 @@ class PageView {
   // The subtree before entry i: LeftChild for i = 1, else entry i - 1's Child (slot 0 is
   // LeftChild, slot s the Child of entry s).
   int32_t PagePointer(int slot) const { return Child(slot); }
-  // The slot whose page pointer is `child` (0 to the entry count, at most 30), or -1.
+  // The slot whose page pointer is `child` (0 to the entry count, at most 30), or -1, also when
+  // two slots point to it (a damaged page, in which the way back up would be ambiguous).
   int SlotOf(int32_t child) const {
+    int found = -1;
     for (int s = 0; s <= Count() && s <= kMaxEntries; ++s) {
-      if (PagePointer(s) == child) return s;
+      if (PagePointer(s) != child) continue;
+      if (found >= 0) return -1;
+      found = s;
     }
-    return -1;
+    return found;
   }
   // An entry count the navigation can trust: 1 to 30.
   bool CountOk() const { return Count() >= 1 && Count() <= kMaxEntries; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/index/key_order.h"
 #include "db/index/tbx_index.h"
 #include "platform/files.h"
 
@@ -21,11 +22,87 @@ void TbxIndex::ResetToEmptyRoot(int e) {
 void TbxIndex::EnterBatch(KeyBatch& batch, bool ascending, int32_t* entered) {
   batch.Sort();
   const int count = batch.count();
+  run_.active = true;
+  run_.ascending = ascending;
+  run_.valid = false;
   for (int n = 0; n < count && DbStatus == 0; ++n) {
     const int k = ascending ? n + 1 : count - n;
     AddKey(batch.Record(k), batch.Key(k));  // the work buffer is not touched while keys go in
     ++*entered;
     Progress(*entered);
+  }
+  run_.active = false;
+  run_.valid = false;
+}
+
+// AddKey for the keys of a sorted batch, in their order: the same entry in the same place, found
+// from the leaf of the key before rather than from the root. A key goes in right after the last
+// entry not greater than it (after all equal keys), which is where AddKey puts it. In ascending
+// order the next key is not less than the one before, so the search climbs from that leaf only
+// while the key reaches the entry that follows the subtree (its upper bound); in descending
+// order while the key is less than the entry before the subtree (its lower bound). From there
+// it goes down to the last entry not greater than the key in each page. A split changes the
+// path, so the next key starts from the root again, as does a key out of the batch's order.
+void TbxIndex::AddSortedKey(int32_t rec, std::string_view key) {
+  const bool ascending = run_.ascending;
+  if (run_.valid) {
+    const int order = CompareBytes(key, run_.previous);
+    if (ascending ? order < 0 : order > 0) run_.valid = false;
+  }
+  run_.previous.assign(key);
+  if ((state_ & kEmpty) != 0) {
+    run_.valid = false;
+    int position = 1;
+    if (InsertPosition(key, &position)) InsertAt(rec, key, position);
+    return;
+  }
+  int level = 1;
+  if (run_.valid) {
+    level = pos_.level;
+    while (level > 1) {
+      const int s = run_.slot[level - 1];
+      uint8_t* buffer = GetPage(pos_.path[level - 1]);
+      if (buffer == nullptr) return;
+      const PageView parent(buffer);
+      int c = 0;
+      if (ascending ? s < parent.Count() : s >= 1) {
+        if (!Compare(parent, ascending ? s + 1 : s, key, &c)) return;
+        if (ascending ? c > 0 : c <= 0) break;  // the key lies within the subtree
+      }
+      --level;
+    }
+  } else {
+    pos_.path[1] = root_page_;
+  }
+  run_.valid = false;
+  pos_.level = level;
+  for (;;) {
+    uint8_t* buffer = GetPage(pos_.path[pos_.level]);
+    if (buffer == nullptr) return;
+    for (uint32_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(buffer + line);
+    const PageView page(buffer);
+    if (!page.CountOk()) {
+      Damaged();
+      return;
+    }
+    // j: the last entry not greater than the key, 0 when every entry is greater.
+    int low = 0, high = page.Count();
+    while (low < high) {
+      const int middle = (low + high + 1) / 2;
+      int c = 0;
+      if (!Compare(page, middle, key, &c)) return;
+      if (c <= 0) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    if (page.IsLeaf()) {
+      run_.valid = InsertAt(rec, key, low + 1);
+      return;
+    }
+    run_.slot[pos_.level] = low;
+    if (!DescendTo(page.PagePointer(low))) return;
   }
 }
 
@@ -45,6 +122,7 @@ class TbxIndex::KeyReader {
     offset_ = desc.Offset;
     length_ = desc.Length;
     header_length_ = owner.HeaderLength();
+    owner.StoreAppendedRecord();
     file_.SetName(owner.FileName());
     file_.OpenExisting(1, files::IoCheck::kOff);
     bulk_ = files::TakeIoResult() == 0;
@@ -98,7 +176,10 @@ void TbxIndex::Rebuild() {
   std::memcpy(kept, root, kSlotSize);
   PageView(root).SetCount(0);
   PageView(root).SetLeftChild(0);
-  if (!WriteAt(kPageSize, root, kPageSize) || !TruncateAt(kNewIndexFileSize)) {
+  // The file is cut to its new length at the end, not here: the new pages then overwrite the
+  // old ones in place, and the host need neither free the old file's blocks nor find new ones
+  // (on a large table a good part of the rebuild's time).
+  if (!WriteAt(kPageSize, root, kPageSize)) {
     std::memcpy(root, kept, kSlotSize);
     return;
   }
@@ -128,6 +209,12 @@ void TbxIndex::Rebuild() {
   }
   if (batch.count() > 0 && DbStatus == 0) EnterBatch(batch, ascending, &entered);
   CacheGrowth = false;
+  // The pages, then the cut after the last of them, then (Close) the header and the commit.
+  if (DbStatus == 0 && cache_.WriteChanged()) {
+    const uint32_t size = Handle()->Size(files::IoCheck::kOff);
+    const uint32_t wanted = (static_cast<uint32_t>(last_page_) + 1) * kPageSize;
+    if (TakeIoResult(FileName()) && size > wanted) TruncateAt(wanted);
+  }
   Close();
   Open();
 }

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,69 @@ TEST_F(TbxIndexTest, RebuildSortsBatchesInAlternatingDirections) {
   EXPECT_THAT(index->progress, ElementsAre(1, 2, 3, 4, 5, 6, 7));
 }
 
+// The bytes of an index file that mean something: the header, and in each page its own slot's
+// child and count and the entries' keys, children and record numbers (a fresh page keeps what
+// its buffer held before in the rest).
+std::vector<uint8_t> Significant(std::vector<uint8_t> file) {
+  std::fill(file.begin() + kHeaderSize, file.begin() + kPageSize, 0);
+  for (std::size_t p = kPageSize; p + kPageSize <= file.size(); p += kPageSize) {
+    PageView page(&file[p]);
+    const int count = page.Count();
+    std::fill(&file[p], &file[p + 24], 0);
+    std::fill(&file[p + 30], &file[p + 32], 0);
+    for (int i = 1; i < 32; ++i) {
+      uint8_t* slot = page.Slot(i);
+      if (i > count) {
+        std::fill(slot, slot + kSlotSize, 0);
+      } else {
+        std::fill(slot + 1 + std::min<int>(slot[0], 23), slot + 24, 0);
+      }
+    }
+  }
+  return file;
+}
+
+// Rebuild enters each sorted batch from the leaf of the key before; the file must be the one
+// that entering the same keys one by one from the root makes. Keys that repeat, that tie in
+// their first 23 characters, and batches of a small and of the large work buffer.
+TEST_F(TbxIndexTest, RebuildEntersBatchesAsSingleKeysWould) {
+  std::mt19937 rng(15);
+  for (int r = 1; r <= 6000; ++r) {
+    std::string name;
+    switch (rng() % 4) {
+      case 0:
+        name = "SAME";
+        break;
+      case 1:
+        name = "A LONG NAME THAT TIES IN ITS FIRST 23 " + std::to_string(rng() % 50);
+        break;
+      default:
+        name = "K" + std::to_string(rng() % 100000);
+    }
+    Append(*table_, {name, "0"});
+  }
+  for (const uint16_t buffer : {uint16_t{16384}, uint16_t{65520}}) {
+    SetKeyWorkBuffer(buffer);
+    auto rebuilt = RecordingIndex::Make(dir_ / "R", table_.get());
+    ASSERT_NE(rebuilt, nullptr);
+    rebuilt->Open();
+    rebuilt->Rebuild();
+    rebuilt->Close();
+    ASSERT_EQ(DbStatus, 0);
+    ASSERT_EQ(rebuilt->added.size(), 6000u);
+    auto single = TbxIndex::Init(dir_ / "S", "NAME", table_.get());
+    ASSERT_NE(single, nullptr);
+    single->Open();
+    for (const auto& [rec, key] : rebuilt->added) single->AddKey(rec, key);
+    single->Close();
+    ASSERT_EQ(DbStatus, 0);
+    EXPECT_TRUE(Significant(ReadFileBytes(dir_ / "R.TBX")) ==
+                Significant(ReadFileBytes(dir_ / "S.TBX")))
+        << buffer;
+  }
+  SetKeyWorkBuffer(16384);
+}
+
 TEST_F(TbxIndexTest, WorkBufferAtStartNeedsItsMemory) {
   heap::SetBudget(16383);
   InitIndexUnit();
@@ -106,6 +171,8 @@ TEST_F(TbxIndexTest, WorkBufferAtStartNeedsItsMemory) {
 
 TEST_F(TbxIndexTest, RebuildOfAnEmptyTableAndClear) {
   for (int k = 1; k <= 100; ++k) index_->AddKey(k, Key(k));
+  index_->Flush();
+  ASSERT_GT(ReadFileBytes(Path()).size(), 2048u);  // cut at the end of the rebuild
   index_->Rebuild();
   ASSERT_EQ(DbStatus, 0);
   EXPECT_EQ(ReadFileBytes(Path()).size(), 2048u);
@@ -127,6 +194,16 @@ TEST_F(TbxIndexTest, RebuildGrowsTheCacheOnlyWhileItRuns) {
   EXPECT_EQ(Walk().size(), 2000u);
   const IndexCheckReport report = CheckIndex(*index_, true);
   EXPECT_TRUE(report.ok()) << ::testing::PrintToString(report.problems);
+}
+
+// A record appended to the table file but not yet written is held in its buffer; the rebuild,
+// which reads the file's bytes, still finds it (blank until it is written).
+TEST_F(TbxIndexTest, RebuildFindsARecordAppendedButNotYetWritten) {
+  for (int k = 1; k <= 3; ++k) Append(*table_, {Key(k), "0"});
+  table_->AppendBlank();
+  index_->Rebuild();
+  ASSERT_EQ(DbTakeStatus(), 0);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{4, 1, 2, 3}));
 }
 
 }  // namespace

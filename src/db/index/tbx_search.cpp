@@ -40,10 +40,15 @@ bool TbxIndex::DescendTo(int32_t page) {
 
 int TbxIndex::FindRecord(const PageView& page) const {
   const int n = page.Count();
+  int found = 0;
   for (int i = 1; i <= n; ++i) {
-    if (static_cast<int32_t>(page.RecordNo(i)) == pos_.current_rec) return i;
+    if (static_cast<int32_t>(page.RecordNo(i)) != pos_.current_rec) continue;
+    // A record stands in its page once: a second entry would make the position ambiguous, and
+    // a step from it could come back to where it started.
+    if (found != 0) return 0;
+    found = i;
   }
-  return 0;
+  return found;
 }
 
 bool TbxIndex::SearchPage(const PageView& page, std::string_view key, bool last, int* j, int* c) {
@@ -82,10 +87,15 @@ bool TbxIndex::Find(std::string_view key, bool last) {
   const Mark start = Here();
   pos_.level = 1;
   pos_.path[1] = root_page_;
+  walked_ = 0;
   int candidate = 0;
   for (;;) {
     uint8_t* buffer = GetPage(pos_.path[pos_.level]);
     if (buffer == nullptr) return GoBack(start);
+    // The bisection's probes depend on each other; a page that is not in the processor's cache
+    // (a rebuild of a large table holds tens of megabytes of pages) is asked for whole first,
+    // so that its lines arrive together rather than one probe after the other.
+    for (uint32_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(buffer + line);
     const PageView page(buffer);
     if (!page.CountOk()) {
       Damaged();
@@ -123,6 +133,7 @@ void TbxIndex::SeekEnd(bool last) {
   const Mark start = Here();
   pos_.level = 1;
   pos_.path[1] = root_page_;
+  walked_ = 0;
   for (;;) {
     uint8_t* buffer = GetPage(pos_.path[pos_.level]);
     const PageView page(buffer);
@@ -238,14 +249,20 @@ TbxIndex::Climb TbxIndex::StepUp(bool forward) {
   return Climb::kAtTop;
 }
 
-// A step that lands on an entry of the same record cannot make progress: the position is a
-// record number in a page, and a damaged file may hold a record twice there. Walkers would loop
-// for ever, so that ends in 352.
+// Every walk ends. A step that lands on an entry of the same record cannot make progress, and
+// a walk that has gone further from where it was placed than the file has room for entries
+// (30 in each page up to the last one) is going round a cycle of a damaged file (pages that
+// point to each other, a child twice in one page): both end in 352, the position as before the
+// step.
 void TbxIndex::StepChecked(bool forward) {
   const Mark before = Here();
   if (!Step(forward)) return;
   const uint8_t end = forward ? kAfterLast : kBeforeFirst;
-  if ((state_ & end) == 0 && pos_.current_rec == before.pos.current_rec) {
+  if ((state_ & end) != 0) return;
+  walked_ += forward ? 1 : -1;
+  const int64_t room = static_cast<int64_t>(last_page_) * kMaxEntries;
+  if (pos_.current_rec == before.pos.current_rec || walked_ > room || -walked_ > room) {
+    walked_ -= forward ? 1 : -1;
     GoBack(before);
     Damaged();
   }

@@ -19,8 +19,19 @@ namespace shdial::db {
 
 void TbxIndex::AddKey(int32_t rec, std::string_view key) {
   if (!OwnFileTests()) return;
+  if (run_.active) {  // a sorted batch of Rebuild
+    AddSortedKey(rec, key);
+    return;
+  }
   int position = 1;
   if (!InsertPosition(key, &position)) return;
+  InsertAt(rec, key, position);
+}
+
+// Enters (key, rec) at `position` of the leaf that the path holds at Level, splitting full pages
+// on the way up. True when it went in without a split (the pages of the path are still the
+// path to the leaf, in the same slots of their parents).
+bool TbxIndex::InsertAt(int32_t rec, std::string_view key, int position) {
   uint8_t entry[kSlotSize] = {};
   const std::size_t n = std::min(key.size(), kStoredKeyLength);
   entry[0] = static_cast<uint8_t>(n);
@@ -44,7 +55,7 @@ void TbxIndex::AddKey(int32_t rec, std::string_view key) {
       if (page_no != root_page_) cache_.SetPinned(page_no, false);
       state_ &= ~(kBeforeFirst | kAfterLast | kEmpty);
       pos_.current_rec = 0;
-      return;
+      return pos_.level == leaf_level;
     }
     if (pos_.level == 1 && !SplitRoot(leaf_level, &page_no)) break;
     if (!SplitPage(page_no, position, entry)) break;
@@ -64,6 +75,7 @@ void TbxIndex::AddKey(int32_t rec, std::string_view key) {
   }
   cache_.UnpinAllBut(root_page_);
   pos_.current_rec = 0;
+  return false;
 }
 
 // The leaf and the place in it for a new entry with `key`, after every entry with an equal key:
@@ -159,6 +171,7 @@ void TbxIndex::FreePageOf(int32_t page) {
 }
 
 void TbxIndex::DeleteKey() {
+  run_.valid = false;
   if (!OwnFileTests()) return;
   if (!NotEmptyTest()) return;
   if (pos_.current_rec == 0) {

@@ -55,6 +55,7 @@ void DbfTable::WriteMemo(uint16_t n) {
   uint8_t* transfer = memo_internal::MemoBlock();
   files::UntypedFile scratch;
   scratch.SetName(MemoScratchName());
+  scratch.RefuseLinks();
   scratch.OpenExisting(1, IoCheck::kOff);
   const uint32_t scratch_size = scratch.Size(IoCheck::kOff);
   if (memo_internal::ScratchFailed()) return;

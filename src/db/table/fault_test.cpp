@@ -248,7 +248,12 @@ TEST_F(FaultTest, FailedOperations) {
          table_->Open();
          EXPECT_FALSE(table_->Table()->IsOpen());
        }},
-      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5, [] {}},
+      {"cutting the file in Rebuild", files::FileOp::kTruncate, 5,
+       [this] {
+         // Keys that are not the table's make the file longer than the rebuilt tree.
+         for (int k = 0; k < 300; ++k) Index(1).AddKey(5000 + k, "X" + std::to_string(k));
+         Index(1).Flush();
+       }},
       {"committing a Post", files::FileOp::kCommit, 5,
        [this] {
          table_->GoTo(2);

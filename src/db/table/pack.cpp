@@ -37,7 +37,10 @@ constexpr std::size_t kDirectoryEntryBytes = 10;
 // with the file's name.
 class PackFile {
  public:
-  explicit PackFile(std::string name) : name_(std::move(name)) { file_.SetName(name_); }
+  explicit PackFile(std::string name) : name_(std::move(name)) {
+    file_.SetName(name_);
+    file_.RefuseLinks();  // a temporary file of ours: a link in its place is refused with 5
+  }
 
   const std::string& name() const { return name_; }
   // Creates the file with block 0 zero, the first directory block to come.

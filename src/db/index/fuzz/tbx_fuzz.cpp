@@ -20,9 +20,6 @@ namespace {
 using namespace shdial::db;
 
 constexpr int32_t kRecords = 40;
-// Walks stop after this many steps: a damaged file may hold the same record twice in a page,
-// and the position (a record number in a page) then cannot pass the second one.
-constexpr int kMaxSteps = 2000;
 
 std::string Base() { return "/tmp/shdial_tbx_fuzz_" + std::to_string(::getpid()); }
 
@@ -55,10 +52,15 @@ DbfFile& Table() {
   return *table;
 }
 
+// A walk to an end. The index bounds every walk itself (a file holds at most 30 entries in each
+// of its pages, and a walk that goes further ends in 352): one that outlasts that bound is a
+// fault of the index.
 void Walk(TbxIndex& index, bool forward) {
   forward ? index.First() : index.Last();
-  for (int step = 0; step < kMaxSteps && DbStatus == 0 && !(forward ? index.Eof() : index.Bof());
-       ++step) {
+  const int64_t bound = static_cast<int64_t>(index.LastPage()) * 30 + 2;
+  int64_t step = 0;
+  while (DbStatus == 0 && !(forward ? index.Eof() : index.Bof())) {
+    if (++step > bound) __builtin_trap();
     index.RecNo();
     forward ? index.Next() : index.Prev();
   }
