@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/city_bench.h"
 #include "db/file/status.h"
 #include "db/index/tbx_index.h"
 #include "db/table/db_library.h"
@@ -28,16 +29,9 @@ using namespace shdial::db;
 constexpr int kRecords = 100000;
 constexpr int kOperations = 10000;
 
-struct Column {
-  const char* name;
-  uint8_t length;
-};
-constexpr std::array<Column, 6> kLayout = {{{"LOCATION", 32},
-                                            {"COUNTRY", 32},
-                                            {"LONGITUDE", 8},
-                                            {"LATITUDE", 7},
-                                            {"ZONE", 6},
-                                            {"REMARK", 52}}};
+using shdial::bench::Column;
+using shdial::bench::Exec;
+using shdial::bench::kLayout;
 
 // Locations in no particular order, so that the indexes are not filled in sorted runs.
 std::string Location(uint32_t n) {
@@ -109,10 +103,6 @@ DbfTable& Table(int records = kRecords) {
     return t;
   }();
   return *table;
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 }
 
 sqlite3* Sqlite(int records = kRecords) {

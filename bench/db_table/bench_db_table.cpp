@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/city_bench.h"
 #include "db/file/dbf_file.h"
 #include "db/file/status.h"
 
@@ -20,16 +21,9 @@ using namespace shdial::db;
 
 constexpr int kRecords = 100000;
 
-struct Column {
-  const char* name;
-  uint8_t length;
-};
-constexpr std::array<Column, 6> kLayout = {{{"LOCATION", 32},
-                                            {"COUNTRY", 32},
-                                            {"LONGITUDE", 8},
-                                            {"LATITUDE", 7},
-                                            {"ZONE", 6},
-                                            {"REMARK", 52}}};
+using shdial::bench::Column;
+using shdial::bench::Exec;
+using shdial::bench::kLayout;
 
 // The values of record i, each fitting its field.
 std::array<std::string, 6> Values(int i) {
@@ -118,10 +112,6 @@ void BM_DbfScan(benchmark::State& state) {
   if (DbTakeStatus() != 0) state.SkipWithError("table file failed");
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["bytes_per_scan"] = static_cast<double>(bytes) / state.iterations();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 }
 
 sqlite3* FreshDatabase() {

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "common/city_bench.h"
 #include "db/file/dbf_file.h"
 #include "db/file/status.h"
 #include "db/table/db_library.h"
@@ -27,16 +28,9 @@ using namespace shdial;
 
 constexpr int kCities = 25000;
 
-struct Column {
-  const char* name;
-  uint8_t length;
-};
-constexpr std::array<Column, 6> kLayout = {{{"LOCATION", 32},
-                                            {"COUNTRY", 32},
-                                            {"LONGITUDE", 8},
-                                            {"LATITUDE", 7},
-                                            {"ZONE", 6},
-                                            {"REMARK", 52}}};
+using shdial::bench::Column;
+using shdial::bench::Exec;
+using shdial::bench::kLayout;
 
 // Syllables of made-up names, some with the CP437 letters the key folding spells out.
 constexpr std::array<const char*, 16> kSyllables = {
@@ -204,10 +198,6 @@ void BM_BrowserKey(benchmark::State& state) {
     if (s.table->Eof() || s.table->Bof()) step = -step;
   }
   Close(s);
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 }
 
 // SQLite with the same cities, their texts as stored: making the indexes on both columns.
