@@ -560,13 +560,17 @@ bool DbfFile::RecordTests() {
   return true;
 }
 
-void DbfFile::AppendBlank() {
-  if (!BufferTests()) return;
+bool DbfFile::MayRewriteTheEnd() {
+  if (!BufferTests()) return false;
   if (hides_records_) {
     RecordFileError(kInvalidTable, FileName());
-    return;
+    return false;
   }
-  if (!WriteAppended(false)) return;
+  return WriteAppended(false);
+}
+
+void DbfFile::AppendBlank() {
+  if (!MayRewriteTheEnd()) return;
   const uint64_t end =
       static_cast<uint64_t>(RecordOffset(header_.record_count + 1)) + header_.record_length + 1;
   if (header_.record_count == INT32_MAX || end >= kLargestOffset) {
@@ -686,12 +690,7 @@ void DbfFile::WriteRecord() {
 }
 
 void DbfFile::Zap() {
-  if (!BufferTests()) return;
-  if (hides_records_) {
-    RecordFileError(kInvalidTable, FileName());
-    return;
-  }
-  if (!WriteAppended(false)) return;
+  if (!MayRewriteTheEnd()) return;
   files::UntypedFile& file = *Handle();
   file.Seek(header_.header_length, IoCheck::kOff);
   file.Truncate(IoCheck::kOff);

@@ -122,6 +122,9 @@ class DbfFile final : public DbFile {
   // so that a record and its values cost one write. False when that failed: the count is back
   // to what the file holds and the record stays in the buffer as a new one.
   bool WriteAppended(bool as_in_buffer);
+  // Before a write past the last counted record: refuses (303) a file that holds more records
+  // than its header counts, and puts a held appended record on the file first.
+  bool MayRewriteTheEnd();
   // The header back to offset 0; its I/O result is left for the next entry test.
   void WriteHeaderUncollected();
   bool BufferTests();  // entry test, open test
