@@ -1,30 +1,17 @@
 #include "platform/display/png_file.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/display/png_reading.h"
 #include "platform/scratch_directory.h"
 
 namespace shdial::display {
 namespace {
-
-// The picture as a reader sees it: RGB of every pixel, through libpng's own decoder.
-std::vector<uint8_t> ReadRgb(const std::filesystem::path& path, int* width, int* height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *width = static_cast<int>(image.width);
-  *height = static_cast<int>(image.height);
-  return rgb;
-}
 
 TEST(PngFileTest, ReadsBackAsTheSameColoursAtEveryPixel) {
   ScratchDirectory dir("png_file_test");
@@ -41,7 +28,7 @@ TEST(PngFileTest, ReadsBackAsTheSameColoursAtEveryPixel) {
     pixels[0] = 0xF3;  // only the low four bits count
     ASSERT_TRUE(WriteIndexedPng("p.png", {width, height, pixels, palette}));
     int w = 0, h = 0;
-    const std::vector<uint8_t> rgb = ReadRgb("p.png", &w, &h);
+    const std::vector<uint8_t> rgb = ReadPngAsRgb("p.png", &w, &h);
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
     for (size_t i = 0; i < pixels.size(); ++i) {

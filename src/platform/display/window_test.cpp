@@ -2,13 +2,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "platform/display/png_reading.h"
 #include "platform/display/window_layout.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -197,19 +197,6 @@ TEST_F(WindowTest, ThePointerHidesWhileTypingAndShowsWhenTheMouseMoves) {
   EXPECT_EQ(shown, (std::vector<int>{SDL_ENABLE, SDL_DISABLE, SDL_ENABLE, SDL_DISABLE}));
 }
 
-// The picture in a PNG file, as RGB.
-std::vector<uint8_t> ReadPng(const std::filesystem::path& path, int* width, int* height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *width = static_cast<int>(image.width);
-  *height = static_cast<int>(image.height);
-  return rgb;
-}
-
 TEST_F(WindowTest, PrintScreenAndF12SaveThePictureAtItsOwnSizeAndNeverReachTheProgram) {
   ScratchDirectory dir("window_test");
   std::ofstream("SHDIAL01.PNG") << "someone's picture";
@@ -238,13 +225,13 @@ TEST_F(WindowTest, PrintScreenAndF12SaveThePictureAtItsOwnSizeAndNeverReachThePr
   EXPECT_EQ(text, "someone's picture");  // never written over
 
   int w = 0, h = 0;
-  std::vector<uint8_t> rgb = ReadPng("SHDIAL02.PNG", &w, &h);
+  std::vector<uint8_t> rgb = ReadPngAsRgb("SHDIAL02.PNG", &w, &h);
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 350);
   EXPECT_EQ((graphics::Rgb{rgb[0], rgb[1], rgb[2]}), sky);  // the palette as set
   EXPECT_EQ((graphics::Rgb{rgb.end()[-3], rgb.end()[-2], rgb.end()[-1]}), yellow);
 
-  rgb = ReadPng("SHDIAL03.PNG", &w, &h);  // the text screen at its cell size
+  rgb = ReadPngAsRgb("SHDIAL03.PNG", &w, &h);  // the text screen at its cell size
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 400);
   EXPECT_FALSE(std::filesystem::exists("SHDIAL04.PNG"));
