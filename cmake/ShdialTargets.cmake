@@ -118,11 +118,14 @@ function(shdial_executable name)
   _shdial_variants(${name} EXECUTABLE "${A_REAL}" "${A_SOURCES}" "${A_DEPS}")
 endfunction()
 
-# Test objects carry no debug information in the optimised build (a failure is debugged in the
-# sanitizer build, which keeps it), so they compile and link sooner.
+# Test code is compiled for what each build proves. The optimised build proves the libraries'
+# optimised code, which the tests only call: their own objects are neither optimised nor carry
+# debug information. The sanitizer build keeps line tables in them, all that a sanitizer's
+# report and a backtrace read; its libraries keep full debug information.
 # Every test compiles with -pthread (the framework runs on threads, and libraries such as Cairo
 # ask for it), so that _REENTRANT is defined alike for the precompiled header and each test.
-set(SHDIAL_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g0> -pthread)
+set(SHDIAL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g0;-O0>" "$<$<CONFIG:Debug>:-g1>"
+    -pthread)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12, inlining std::string's operator+ out of the precompiled header, reports copies past
   # the end of strings that are long enough (-Warray-bounds, -Wstringop-overflow: the -Wrestrict
@@ -157,6 +160,12 @@ function(shdial_test name)
   foreach(target IN LISTS ${name}_VARIANTS)
     target_compile_options(${target} PRIVATE ${SHDIAL_TEST_COMPILE_OPTIONS})
     target_precompile_headers(${target} REUSE_FROM shdial_test_pch)
+    if(SHDIAL_TEST_UNITY)
+      # All of a test program's sources in one compile: the headers they share, and the inline
+      # code of the standard library and the framework that each of them would emit again, are
+      # compiled once. Helpers of two files of one program need names of their own.
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    endif()
     set(prefix_option)
     if(A_REAL AND target STREQUAL name)
       set(prefix_option TEST_PREFIX "fpu.")

@@ -4,12 +4,11 @@
 
 #include <vector>
 
+#include "ephemeris/fixed_text.h"
 #include "pc/real.h"
 
 namespace shdial::ephemeris {
 namespace {
-
-std::string Fixed(Real x, int decimals) { return FormatReal(x, 0, static_cast<uint8_t>(decimals)); }
 
 struct DateCase {
   int16_t year, month, day, hour, minute;

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ephemeris/calendar.h"
+#include "ephemeris/fixed_text.h"
 
 namespace shdial::ephemeris {
 namespace {
-
-std::string Fixed(Real x, int decimals) { return FormatReal(x, 0, static_cast<uint8_t>(decimals)); }
 
 TEST(SetInstantTest, WorkedExampleTimeArgumentsSiderealTimeAndTexts) {
   EphemerisState state;

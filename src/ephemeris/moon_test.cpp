@@ -6,11 +6,10 @@
 #include <iterator>
 
 #include "ephemeris/calendar.h"
+#include "ephemeris/fixed_text.h"
 
 namespace shdial::ephemeris {
 namespace {
-
-std::string Fixed(Real x, int decimals) { return FormatReal(x, 0, static_cast<uint8_t>(decimals)); }
 
 Real CenturiesOf(Real julian_day) { return (julian_day - 2415020_r) / 36525_r; }
 

@@ -4,11 +4,10 @@
 
 #include "ephemeris/calendar.h"
 #include "ephemeris/engine.h"
+#include "ephemeris/fixed_text.h"
 
 namespace shdial::ephemeris {
 namespace {
-
-std::string Fixed(Real x, int decimals) { return FormatReal(x, 0, static_cast<uint8_t>(decimals)); }
 
 TEST(PlanetsTest, TableAtJ2000FromTheComputeAllPass) {
   EphemerisState state;

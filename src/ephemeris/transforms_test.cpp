@@ -5,11 +5,10 @@
 #include "ephemeris/angles.h"
 #include "ephemeris/calendar.h"
 #include "ephemeris/engine.h"
+#include "ephemeris/fixed_text.h"
 
 namespace shdial::ephemeris {
 namespace {
-
-std::string Fixed(Real x, int decimals) { return FormatReal(x, 0, static_cast<uint8_t>(decimals)); }
 
 TEST(TransformsTest, WorkedExampleSunAndMoonForTheObserver) {
   EphemerisState state;

@@ -18,9 +18,6 @@
 #include "testing/png_reading.h"
 #include "testing/scratch_directory.h"
 
-// SDL keeps some allocations of its own until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libX11\n"; }
-
 namespace shdial::host {
 namespace {
 

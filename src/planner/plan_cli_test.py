@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""shdial-plan as a user runs it: usage: plan_cli_test.py SHDIAL_PLAN CITY.DBF SHDIAL.CFG
+"""shdial-plan as a user runs it.
+
+usage: plan_cli_test.py SHDIAL_PLAN CITY.DBF SHDIAL.CFG [CASE ...]
 
 Runs the program in scratch directories holding the shipped city table and configuration and
 reads what it writes with Python's csv and json modules and with python3-icalendar; local
-times are held against Python's own zoneinfo. Prints "N passed, M failed".
+times are held against Python's own zoneinfo. A CASE is the name of one of the test_ functions
+below without its prefix (CTest runs each as a test of its own); without any, all of them run.
+Prints "N passed, M failed".
 """
 import csv
 import datetime
@@ -21,6 +25,7 @@ from zoneinfo import ZoneInfo
 import icalendar
 
 PROGRAM, CITY_DBF, CONFIG = sys.argv[1:4]
+CASES = sys.argv[4:]
 REQUIRED = ["date", "kind", "saros", "member", "gamma", "umbral_magnitude",
             "penumbral_magnitude", "delta_t_s"]
 CONTACTS = ["p1", "u1", "u2", "greatest", "u3", "u4", "p4"]
@@ -192,7 +197,7 @@ def test_best(d):
                   f"{city} ({e['moon_alt_greatest']}) does not beat the fifth ({alts[-1]})")
 
 
-def test_refusals():
+def test_refusals(_):
     cases = [
         (["--bogus"], True, True, "--bogus"),
         (["--year", "1799"], True, True, "1799"),
@@ -243,7 +248,7 @@ def test_pictures(d):
     check(root.tag.endswith("svg") and root.get("width") == "800px", "the diagram is an SVG")
 
 
-def test_data_directory_fallback():
+def test_data_directory_fallback(_):
     d = scratch(False, False)
     xdg = os.path.join(d, "xdg", "shadowdial")
     os.makedirs(xdg)
@@ -271,23 +276,19 @@ def test_data_directory_fallback():
 
 
 def main():
+    known = {name[len("test_"):]: f for name, f in globals().items() if name.startswith("test_")}
+    unknown = [c for c in CASES if c not in known]
+    if unknown:
+        print("no such case:", " ".join(unknown), "; the cases:", " ".join(known))
+        return 2
     try:
-        d = scratch()
-        test_help(d)
-        test_configured_place(d)
-        test_csv_matches_json(d)
-        test_all_lists_the_invisible(d)
-        test_ics(d)
-        test_several_matches(d)
-        test_best(d)
-        test_pictures(d)
-        test_refusals()
-        test_data_directory_fallback()
+        for case in CASES or known:
+            known[case](scratch())
     finally:
         for d in scratch_dirs:
             shutil.rmtree(d, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return 1 if failed or not passed else 0
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "pc/graphics.h"
 #include "pc/keyboard.h"
 #include "shell/screens.h"
+#include "shell/year_cells.h"
 #include "testing/scratch_directory.h"
 
 namespace shdial {
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using host::RunScript;
 using host::ScriptResult;
 using host::Snapshot;
-
-constexpr int kCellColumns[] = {19, 30, 41, 52, 63};
 
 std::string CellsText(const Snapshot& s, int column, int row, int width) {
   std::string text;

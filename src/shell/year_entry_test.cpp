@@ -7,11 +7,10 @@
 #include "pc/keyboard.h"
 #include "pc/program.h"
 #include "pc/screen.h"
+#include "shell/year_cells.h"
 
 namespace shdial {
 namespace {
-
-constexpr int kCellColumns[] = {19, 30, 41, 52, 63};
 
 // Cells of one screen row as the table writes them: "#" full, "=" lower half, "^" upper half,
 // "." space.

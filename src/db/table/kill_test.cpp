@@ -299,23 +299,31 @@ void Report(const char* what, const Findings& f) {
       f.unopenable);
 }
 
-TEST_F(KillTest, AtEveryFileCall) {
-  for (const files::KillPoint when : {files::KillPoint::kBefore, files::KillPoint::kAfter}) {
-    Findings f;
-    for (int n = 1;; ++n) {
-      const int reported = RunWriter([&] { files::KillAtFileCall(n, when); }, [](pid_t) {});
-      if (reported < 0) break;
-      Check(reported,
-            std::string(when == files::KillPoint::kBefore ? "before" : "after") + " call " +
-                std::to_string(n),
-            &f);
-      if (HasFatalFailure() || n > 20000) break;
-    }
-    Report(when == files::KillPoint::kBefore ? "before each file call" : "after each file call", f);
-    EXPECT_GT(f.kills, 100);  // the script reaches the files often enough to be worth it
-    EXPECT_EQ(f.records_lost + f.texts_wrong + f.indexes_unsound + f.unopenable, 0);
+// Killed just before, or just after, each file call of the script in turn: one kill point for
+// each test, which run side by side.
+class KillAtFileCallTest : public KillTest,
+                           public ::testing::WithParamInterface<files::KillPoint> {};
+
+TEST_P(KillAtFileCallTest, LosesNothingReportedDone) {
+  const files::KillPoint when = GetParam();
+  const std::string point = when == files::KillPoint::kBefore ? "before" : "after";
+  Findings f;
+  for (int n = 1;; ++n) {
+    const int reported = RunWriter([&] { files::KillAtFileCall(n, when); }, [](pid_t) {});
+    if (reported < 0) break;
+    Check(reported, point + " call " + std::to_string(n), &f);
+    if (HasFatalFailure() || n > 20000) break;
   }
+  Report((point + " each file call").c_str(), f);
+  EXPECT_GT(f.kills, 100);  // the script reaches the files often enough to be worth it
+  EXPECT_EQ(f.records_lost + f.texts_wrong + f.indexes_unsound + f.unopenable, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, KillAtFileCallTest,
+                         ::testing::Values(files::KillPoint::kBefore, files::KillPoint::kAfter),
+                         [](const ::testing::TestParamInfo<files::KillPoint>& info) {
+                           return info.param == files::KillPoint::kBefore ? "Before" : "After";
+                         });
 
 // By hand: kills at random moments by a timer, as many as asked for.
 //   --gtest_also_run_disabled_tests --gtest_filter='KillByTimerTest.*'
