@@ -189,11 +189,13 @@ function(shdial_add_subdirectories)
   endforeach()
 endfunction()
 
-# shdial_fuzz_target(NAME SOURCE file DEPS ... SEEDS dir): a libFuzzer program (clang; the fuzz
-# build instruments every library) and a short ctest run of it over the committed seeds, with
-# new inputs going to a corpus in the build tree.
+# shdial_fuzz_target(NAME SOURCE file DEPS ... SEEDS dir RUNS n): a libFuzzer program (clang;
+# the fuzz build instruments every library) and a short ctest run of it over the committed
+# seeds, with new inputs going to a corpus in the build tree. The run tries RUNS inputs, about
+# twenty seconds' worth on a quiet machine, however busy the machine is; four minutes stop it
+# all the same.
 function(shdial_fuzz_target name)
-  cmake_parse_arguments(A "" "SOURCE;SEEDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SOURCE;SEEDS;RUNS" "DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCE})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -206,7 +208,7 @@ function(shdial_fuzz_target name)
   add_test(NAME ${name}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
   set_tests_properties(${name}.corpus PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=20 -timeout=10 -rss_limit_mb=2048
+    COMMAND ${name} -runs=${A_RUNS} -max_total_time=240 -timeout=10 -rss_limit_mb=2048
             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}_ ${corpus} ${A_SEEDS})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_corpus LABELS fuzz)
 endfunction()

@@ -5,10 +5,11 @@
 # twice.
 #
 # The three builds run side by side, and each one's tests start as soon as it is built, while
-# the others still compile; the fuzz runs are niced, to take the cores the others leave. The
-# tests labelled "paced" time the window by the clock and must not share the machine with a
-# compiler: they run once every build is done (in the sanitizer build, within its whole suite,
-# which starts when the last build ends; in the release build, on their own after its suite).
+# the others still compile (a fuzz run tries a fixed number of inputs, so a busy machine makes
+# it last longer, not test less). The tests labelled "paced" time the window by the clock and
+# must not share the machine with a compiler: they run once every build is done (in the
+# sanitizer build within its whole suite, which starts when the last build ends; in the release
+# build on their own, after its suite).
 # Each stage's output is shown whole when all have ended, the release build's last, and then a
 # summary of each suite.
 set -euo pipefail
@@ -72,7 +73,7 @@ release_stage() {
 fuzz_stage() {
   echo "== libFuzzer targets"
   build fuzz || return 0
-  nice -n 10 ctest --preset fuzz -j "$SHDIAL_JOBS" || touch "$logs/fuzz.failed"
+  ctest --preset fuzz -j "$SHDIAL_JOBS" || touch "$logs/fuzz.failed"
 }
 
 start sanitizer sanitizer_stage
