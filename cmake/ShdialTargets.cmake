@@ -121,11 +121,14 @@ endfunction()
 # Test code is compiled for what each build proves. The optimised build proves the libraries'
 # optimised code, which the tests only call: their own objects are neither optimised nor carry
 # debug information. The sanitizer build keeps line tables in them, all that a sanitizer's
-# report and a backtrace read; its libraries keep full debug information.
+# report and a backtrace read; its libraries keep full debug information, and so does a plain
+# Debug build, for following a failure in a debugger.
 # Every test compiles with -pthread (the framework runs on threads, and libraries such as Cairo
 # ask for it), so that _REENTRANT is defined alike for the precompiled header and each test.
-set(SHDIAL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g0;-O0>" "$<$<CONFIG:Debug>:-g1>"
-    -pthread)
+set(SHDIAL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g0;-O0>" -pthread)
+if(SHDIAL_SANITIZE)
+  list(APPEND SHDIAL_TEST_COMPILE_OPTIONS -g1)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12, inlining std::string's operator+ out of the precompiled header, reports copies past
   # the end of strings that are long enough (-Warray-bounds, -Wstringop-overflow: the -Wrestrict

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs each for a short while over its seeds, as CTest tests labelled "fuzz" (the preset "fuzz").
+# runs each over its seeds for the number of inputs it was declared with, as CTest tests
+# labelled "fuzz" (the preset "fuzz"). scripts/test.sh runs the same stage beside the builds.
 # Installs nothing: clang and its runtime come from scripts/deps.d. A fuzz target joins this stage
 # by being declared with shdial_fuzz_target (cmake/ShdialTargets.cmake).
 set -euo pipefail
