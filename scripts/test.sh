@@ -44,7 +44,6 @@ until_built() {
 tests() {
   local preset=$1
   shift
-  SECONDS=0
   ctest --preset "$preset" -j "$SHDIAL_JOBS" "$@"
 }
 
